@@ -1,0 +1,1 @@
+#include "tlx_util.h"

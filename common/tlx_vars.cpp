@@ -1,0 +1,1 @@
+#include "tlx_vars.h"

@@ -1,0 +1,36 @@
+#pragma once
+// The model variables several programs share: the system-wide parameter tables and the model
+// system state.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "dbparm.h"
+#include "tlxstat.h"
+
+namespace talix {
+
+// The model system state: the status being built or evaluated, and working values beside it.
+struct sysstat {
+  statrec ks;
+  int opsanz = 0; // number of fresh organic matter fractions in use
+};
+
+struct tlx_vars {
+  std::unique_ptr<parmspace> allg_parm;
+  std::unique_ptr<parmspace> plantparm;
+  std::unique_ptr<parmspace> opsparm;
+  std::unique_ptr<parmspace> pest_parm;
+  long parmrec = 0;
+  std::string parmbez;
+  bool parmok = false;
+};
+tlx_vars& vars();
+
+// Opens TLXAPARM, TLXPFLAN, TLXOPSPA and TLXAGCHM in the sysdat folder `path` (ending in a
+// separator) and selects the general set "NORM"; ends with code 1 when it is missing.
+void VAR_INIT(std::string_view path);
+// Closes the tables (tests run several programs in one process).
+void VAR_DONE();
+
+} // namespace talix

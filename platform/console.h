@@ -1,0 +1,172 @@
+#pragma once
+// The text console the programs were written for: 80 x 25 cells of (code page 437 character,
+// attribute), a current text window, a cursor and the current text attribute, with the CRT-like
+// calls the programs use. A presenter shows the model: a real terminal, plain lines for scripts
+// and pipes, or nothing (tests read the cells).
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talix {
+
+constexpr int screen_cols = 80;
+constexpr int screen_rows = 25;
+
+// Key codes as the programs test for them. read_key returns 0 first for an extended key, then
+// its code on the next call.
+namespace key {
+constexpr int enter = 13;
+constexpr int esc = 27;
+constexpr int backspace = 8;
+constexpr int extended = 0;
+constexpr int up = 72;
+constexpr int down = 80;
+constexpr int left = 75;
+constexpr int right = 77;
+constexpr int pgup = 73;
+constexpr int pgdn = 81;
+constexpr int ins = 82;
+constexpr int del = 83;
+constexpr int home = 71;
+constexpr int end = 79;
+} // namespace key
+
+// PC colours 0..15 and attribute = foreground | background << 4.
+namespace colour {
+constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
+              light_grey = 7, dark_grey = 8, light_blue = 9, light_green = 10, light_cyan = 11,
+              light_red = 12, light_magenta = 13, yellow = 14, white = 15;
+}
+
+struct cell {
+  unsigned char ch = ' ';
+  std::uint8_t attr = 0x07;
+  bool operator==(const cell&) const = default;
+};
+
+struct screen_model {
+  std::array<std::array<cell, screen_cols>, screen_rows> cells{};
+  // Current text window, 1-based screen coordinates, inclusive.
+  int win_x1 = 1, win_y1 = 1, win_x2 = screen_cols, win_y2 = screen_rows;
+  // Cursor in screen coordinates (1-based).
+  int cursor_x = 1, cursor_y = 1;
+  bool cursor_visible = true;
+  std::uint8_t text_attr = 0x07;
+  cell& at(int x, int y) { return cells[y - 1][x - 1]; }
+  const cell& at(int x, int y) const { return cells[y - 1][x - 1]; }
+  // Row y (1-based) as code page 437 text, trailing blanks removed.
+  std::string row_text(int y) const;
+};
+
+// Shows the screen model and supplies keys. The console tells it about every change; stream
+// text (write/writeln) is also handed over as text, so a line presenter can print it as lines.
+class presenter {
+public:
+  virtual ~presenter() = default;
+  virtual void text_written(std::string_view /*cp437*/) {}
+  virtual void line_ended() {}
+  // A change of cells that was not stream text (windows, direct attribute changes, clearing).
+  virtual void screen_drawn() {}
+  // Blocks until a key is there; returns the next byte of the key queue, or nullopt at end of
+  // input.
+  virtual std::optional<int> read_key(const screen_model& screen) = 0;
+  virtual bool key_pressed() = 0;
+  // One line of input without its line end, or nullopt at end of input.
+  virtual std::optional<std::string> read_line(const screen_model& screen) = 0;
+  virtual void bell() {}
+  virtual void delay(int /*ms*/) {}
+  // Brings the display up to date (the terminal draws lazily).
+  virtual void refresh(const screen_model& /*screen*/) {}
+  // Gives the display back (terminal modes restored); called once at program end.
+  virtual void shutdown(const screen_model& /*screen*/) {}
+};
+
+class console {
+public:
+  explicit console(std::unique_ptr<presenter> p);
+
+  screen_model& screen() { return screen_; }
+  const screen_model& screen() const { return screen_; }
+  presenter& view() { return *presenter_; }
+
+  // CRT-like calls. Coordinates of gotoxy/wherex/wherey are relative to the text window.
+  void window(int x1, int y1, int x2, int y2);
+  void clrscr();
+  void clreol();
+  void gotoxy(int x, int y);
+  int wherex() const;
+  int wherey() const;
+  void textcolor(int c);
+  void textbackground(int c);
+  void textattr(std::uint8_t a) { screen_.text_attr = a; }
+  std::uint8_t textattr() const { return screen_.text_attr; }
+  // Writes code page 437 text at the cursor, wrapping at the window's right edge and scrolling
+  // the window at its bottom. CR, LF, BS and BEL act as on the DOS console.
+  void write(std::string_view cp437);
+  void writeln(std::string_view cp437 = {});
+  // Waits for a key; 0 then the code for an extended key. At end of input returns Esc, so a
+  // wait continues and a menu loop ends; input_ended() then reports true.
+  int read_key();
+  bool key_pressed();
+  // Reads a line; at end of input returns the empty text.
+  std::string read_line();
+  bool input_ended() const { return input_ended_; }
+  void delay(int ms);
+  void bell();
+  void set_cursor_visible(bool visible);
+
+  // Direct access to cells (video memory).
+  cell get_cell(int x, int y) const { return screen_.at(x, y); }
+  void put_cell(int x, int y, cell c);
+  void set_attr(int x, int y, std::uint8_t attr);
+  void refresh();
+  void shutdown();
+
+private:
+  void scroll_window_up();
+  void new_line();
+  screen_model screen_;
+  std::unique_ptr<presenter> presenter_;
+  bool input_ended_ = false;
+  bool shut_down_ = false;
+};
+
+// The console of this process. program_main installs the terminal or line console; tests install
+// a virtual one with install_console.
+console& con();
+void install_console(std::unique_ptr<presenter> p);
+
+// A presenter for tests: keys come from a script, nothing is shown; the transcript holds the
+// stream text as the line presenter would print it.
+class virtual_presenter : public presenter {
+public:
+  std::deque<int> keys;          // bytes read_key hands out
+  std::deque<std::string> lines; // lines read_line hands out
+  std::string transcript;
+  int bells = 0;
+  int waits = 0; // read_key calls
+  void push_keys(std::string_view bytes);
+  void push_extended(int code) { keys.push_back(0), keys.push_back(code); }
+
+  void text_written(std::string_view text) override { transcript += text; }
+  void line_ended() override { transcript += '\n'; }
+  std::optional<int> read_key(const screen_model& screen) override;
+  bool key_pressed() override { return !keys.empty(); }
+  std::optional<std::string> read_line(const screen_model& screen) override;
+  void bell() override { ++bells; }
+};
+
+// Installs a virtual console and returns its presenter (owned by the console).
+virtual_presenter& install_virtual_console();
+
+// The presenter that fits this process: terminal when standard input and output are terminals,
+// line otherwise; TALIX_CONSOLE=terminal|line overrides.
+std::unique_ptr<presenter> make_default_presenter();
+std::unique_ptr<presenter> make_line_presenter();
+std::unique_ptr<presenter> make_terminal_presenter();
+
+} // namespace talix

@@ -1,0 +1,32 @@
+#pragma once
+// Numbers as text: the system's rule for reading numbers, and fixed-point output that never cuts.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talix {
+
+// Reads a decimal number: leading blanks, optional sign, digits with optional point and fraction,
+// optional exponent (E or e, optional sign, digits, magnitude below 4999). Nothing may follow,
+// not even a blank; empty or all-blank text is no number.
+std::optional<double> parse_number(std::string_view text);
+
+// Reads a whole number: leading blanks, optional sign, digits, nothing after.
+std::optional<long> parse_integer(std::string_view text);
+
+// Rounds halves away from zero.
+double round_half_away(double value);
+
+// value in fixed point with `decimals` digits after the point (none and no point for 0),
+// rounded halves away from zero, right-aligned in `width`; a wider value widens the text.
+std::string format_fixed(double value, int width, int decimals);
+
+// A whole number right-aligned in `width`; never cut.
+std::string format_int(long value, int width);
+
+// Pads `text` on the left with blanks to `width` (right-aligned); never cuts.
+std::string pad_left(std::string_view text, int width);
+// Pads `text` on the right with blanks to `width` (left-aligned); never cuts.
+std::string pad_right(std::string_view text, int width);
+
+} // namespace talix

@@ -1,0 +1,43 @@
+#pragma once
+// Helpers shared by the tests: scratch folders, whole-file reads and writes, running the built
+// programs.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace talix::test {
+
+// A fresh empty folder under the system's temp folder, removed when the object goes.
+class scratch_dir {
+public:
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir&) = delete;
+  scratch_dir& operator=(const scratch_dir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// Path of a built program (from TALIX_BIN) and of a file in the source tree (TALIX_SOURCE).
+std::string program_path(const std::string& name);
+std::string source_path(const std::string& relative);
+
+struct run_result {
+  int exit_code = -1;
+  std::string out; // standard output
+  std::string err; // standard error
+};
+
+// Runs a built program in `dir` with the arguments, standard input from `input`, the line
+// presenter, and extra environment settings ("NAME=value").
+run_result run_program(const std::string& name, const std::vector<std::string>& args,
+                       const std::string& dir, const std::string& input = {},
+                       const std::vector<std::string>& env = {});
+
+} // namespace talix::test
