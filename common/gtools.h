@@ -22,6 +22,8 @@ struct gtools_state {
   std::uint8_t invers = 0x3F; // white on cyan
   bool no_wait_after_error = false;
   int last_key = 0; // the key that ended menu_cursor or edit_line
+  // last_key is the second code of an extended key (key::right, key::pgdn, ...).
+  bool last_extended = false;
 };
 gtools_state& gtools();
 

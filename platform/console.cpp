@@ -14,7 +14,10 @@ std::string screen_model::row_text(int y) const {
   return s;
 }
 
-console::console(std::unique_ptr<presenter> p) : presenter_(std::move(p)) {}
+console::console(std::unique_ptr<presenter> p) : presenter_(std::move(p)) {
+  static std::uint64_t next_id = 0;
+  id_ = ++next_id;
+}
 
 void console::window(int x1, int y1, int x2, int y2) {
   if (x1 < 1 || y1 < 1 || x2 > screen_cols || y2 > screen_rows || x1 > x2 || y1 > y2) return;

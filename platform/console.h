@@ -89,6 +89,8 @@ class console {
 public:
   explicit console(std::unique_ptr<presenter> p);
 
+  // Tells consoles apart: every console made in this process has its own number.
+  std::uint64_t id() const { return id_; }
   screen_model& screen() { return screen_; }
   const screen_model& screen() const { return screen_; }
   presenter& view() { return *presenter_; }
@@ -133,6 +135,7 @@ private:
   std::unique_ptr<presenter> presenter_;
   bool input_ended_ = false;
   bool shut_down_ = false;
+  std::uint64_t id_;
 };
 
 // The console of this process. program_main installs the terminal or line console; tests install
