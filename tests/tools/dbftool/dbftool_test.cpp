@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cp437.h"
+#include "dbf_table.h"
+#include "dbftool.h"
+#include "test_support.h"
+
+namespace talix {
+namespace {
+
+using test::read_file;
+using test::run_program;
+using test::scratch_dir;
+using test::write_file;
+
+std::string bytes(std::initializer_list<int> list) {
+  std::string s;
+  for (int b : list)
+    s += static_cast<char>(b);
+  return s;
+}
+
+// The table NAME C(4), WERT N(5,1) with the records ("Öl", "12.5") and ("AB", "-0.5"), dated
+// 7 March 2024, written out by hand.
+std::string expected_table() {
+  std::string s = bytes({0x03, 124, 3, 7, 2, 0, 0, 0, 97, 0, 10, 0});
+  s += std::string(20, '\0');
+  s += "NAME" + std::string(7, '\0') + "C" + std::string(4, '\0') + bytes({4, 0});
+  s += std::string(14, '\0');
+  s += "WERT" + std::string(7, '\0') + "N" + std::string(4, '\0') + bytes({5, 1});
+  s += std::string(14, '\0');
+  s += bytes({0x0D});
+  s += " " + bytes({0x99}) + "l   12.5";
+  s += " AB   -0.5";
+  s += bytes({0x1A});
+  return s;
+}
+
+TEST(write_dbf, writes_the_exact_bytes_of_a_dbase3_table) {
+  scratch_dir dir;
+  const std::vector<dbf_field> fields{{"NAME", 'C', 4, 0}, {"WERT", 'N', 5, 1}};
+  write_dbf(dir / "t.dbf", fields, {{cp("Öl"), "12.5"}, {"AB", "-0.5"}}, dbf_date{2024, 3, 7});
+  EXPECT_EQ(read_file(dir / "t.dbf"), expected_table());
+}
+
+TEST(write_dbf, refuses_values_that_do_not_fit_and_keeps_the_old_table) {
+  scratch_dir dir;
+  const std::vector<dbf_field> fields{{"NAME", 'C', 4, 0}};
+  write_file(dir / "t.dbf", "old");
+  EXPECT_THROW(write_dbf(dir / "t.dbf", fields, {{"ABCDE"}}), dbf_table_error);
+  EXPECT_THROW(write_dbf(dir / "t.dbf", fields, {{"A", "B"}}), dbf_table_error);
+  EXPECT_THROW(write_dbf(dir / "t.dbf", {{"NAME_TOO_LONG", 'C', 4, 0}}, {}), dbf_table_error);
+  EXPECT_EQ(read_file(dir / "t.dbf"), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir / "t.dbf.new~"));
+}
+
+TEST(read_dbf, reads_back_fields_and_stored_bytes) {
+  scratch_dir dir;
+  write_file(dir / "t.dbf", expected_table());
+  const dbf_contents t = read_dbf(dir / "t.dbf");
+  ASSERT_EQ(t.fields.size(), 2u);
+  EXPECT_EQ(t.fields[1].name, "WERT");
+  EXPECT_EQ(t.fields[1].type, 'N');
+  EXPECT_EQ(t.fields[1].length, 5);
+  EXPECT_EQ(t.fields[1].decimals, 1);
+  EXPECT_EQ(t.date.year, 2024);
+  const std::vector<std::vector<std::string>> rows{{cp("Öl  "), " 12.5"}, {"AB  ", " -0.5"}};
+  EXPECT_EQ(t.rows, rows);
+  EXPECT_EQ(dbf_trim(t.fields[0], "  x  "), "  x");
+  EXPECT_EQ(dbf_trim(t.fields[1], "  1.5"), "1.5");
+}
+
+TEST(read_dbf, refuses_cut_off_and_inconsistent_files) {
+  scratch_dir dir;
+  const std::string good = expected_table();
+  std::string wrong_reclen = good;
+  wrong_reclen[10] = 11;
+  const std::vector<std::pair<const char *, std::string>> cases{
+      {"no header end", good.substr(0, 90)},
+      {"records cut off", good.substr(0, 110)},
+      {"record length word", wrong_reclen},
+      {"version", "\x05" + good.substr(1)},
+  };
+  for (const auto &[what, content] : cases) {
+    write_file(dir / "t.dbf", content);
+    EXPECT_THROW(read_dbf(dir / "t.dbf"), dbf_table_error) << what;
+  }
+  EXPECT_THROW(read_dbf(dir / "missing.dbf"), dbf_table_error);
+}
+
+TEST(parse_layout, reads_items_and_refuses_bad_ones) {
+  const auto fields = parse_layout("NAME,C,10;K_STAB, N, 10, 5\n# comment; X,C,1\nDATUM,D,8 # day");
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[1].name, "K_STAB");
+  EXPECT_EQ(fields[1].length, 10);
+  EXPECT_EQ(fields[1].decimals, 5);
+  EXPECT_EQ(fields[2].type, 'D');
+  for (const char *bad : {"", "name,C,4", "NAME,X,4", "NAME,C,0", "NAME,N,4,3", "NAME,C,4,1",
+                          "DATUM,D,6", "OK,L,2", "A,C,1;A,C,2", "ELEVENCHARS,C,1", "NAME,C"})
+    EXPECT_THROW(parse_layout(bad), dbf_table_error) << bad;
+}
+
+TEST(parse_csv, handles_quotes_comments_and_line_ends) {
+  const auto rows = parse_csv("# units\nA,B\r\n\n\"x,1\",\"say \"\"hi\"\"\"\n\"two\nlines\",\n");
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].line, 2);
+  EXPECT_EQ(rows[0].cells, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(rows[1].cells, (std::vector<std::string>{"x,1", "say \"hi\""}));
+  EXPECT_EQ(rows[2].line, 5);
+  EXPECT_EQ(rows[2].cells, (std::vector<std::string>{"two\nlines", ""}));
+  EXPECT_THROW(parse_csv("\"open"), dbf_table_error);
+}
+
+TEST(dbftool, create_writes_the_fixture_and_dump_reads_it_back) {
+  scratch_dir dir;
+  write_file(dir / "rows.csv", "# NAME text, WERT in kg/ha\nNAME,WERT\nÖl,12.5\nAB, -0.5 \n");
+  const auto made = run_program(
+      "dbftool", {"create", "--date=20240307", "t.dbf", "NAME,C,4;WERT,N,5,1", "rows.csv"},
+      dir.path().string());
+  ASSERT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_EQ(read_file(dir / "t.dbf"), expected_table());
+
+  const auto shown = run_program("dbftool", {"dump", "T.DBF"}, dir.path().string());
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_EQ(shown.out, "NAME,WERT\nÖl,12.5\nAB,-0.5\n");
+}
+
+TEST(dbftool, dump_and_create_round_trip_awkward_text) {
+  scratch_dir dir;
+  const std::string csv = "NAME,NOTE,N\n"
+                          "\"#1\",\"a,b \"\"c\"\"\",3\n"
+                          ",,\n"
+                          "Größe,\"two\nlines\",-1.25\n";
+  write_file(dir / "layout.txt", "# the test table\nNAME,C,8\nNOTE,C,20\nN,N,6,2\n");
+  write_file(dir / "rows.csv", csv);
+  ASSERT_EQ(dbftool_run({"create", dir / "a.dbf", dir / "layout.txt", dir / "rows.csv"}), 0);
+  ASSERT_EQ(dbftool_run({"dump", dir / "a.dbf", dir / "a.csv"}), 0);
+  EXPECT_EQ(read_file(dir / "a.csv"), csv);
+  ASSERT_EQ(dbftool_run({"create", dir / "b.dbf", dir / "layout.txt", dir / "a.csv"}), 0);
+  EXPECT_EQ(read_dbf(dir / "b.dbf").rows, read_dbf(dir / "a.dbf").rows);
+}
+
+TEST(dbftool, refuses_bad_rows_naming_the_line_and_writes_nothing) {
+  scratch_dir dir;
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"A,N\nx,1\nlonger,2\n", "rows.csv:3"}, {"A,N\nx,1\ny,zwei\n", "not a number"},
+      {"A,N\nx,12345\n", "longer"},           {"A,N\nx\n", "1 values for 2 fields"},
+      {"A,X\nx,1\n", "the first row names"},  {"A,N\n\xe2\x82\xac,1\n", "code page 437"},
+  };
+  for (const auto &[csv, message] : cases) {
+    write_file(dir / "rows.csv", csv);
+    const auto r = run_program("dbftool", {"create", "t.dbf", "A,C,4;N,N,4,1", "rows.csv"},
+                               dir.path().string());
+    EXPECT_EQ(r.exit_code, 1) << csv;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.dbf")) << csv;
+  }
+  EXPECT_EQ(run_program("dbftool", {"create", "t.dbf"}, dir.path().string()).exit_code, 2);
+  EXPECT_EQ(run_program("dbftool", {"dump", "none.dbf"}, dir.path().string()).exit_code, 1);
+  const auto help = run_program("dbftool", {"--help"}, dir.path().string());
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("dbftool create"), std::string::npos);
+}
+
+} // namespace
+} // namespace talix
