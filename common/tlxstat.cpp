@@ -1,1 +1,266 @@
 #include "tlxstat.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "console.h"
+#include "cp437.h"
+#include "dospath.h"
+#include "gtools.h"
+#include "numtext.h"
+#include "process.h"
+#include "real6.h"
+
+namespace talix {
+
+namespace {
+
+// The record layout, once: every field with its offset. The encoder and the decoder both walk
+// it, so the two cannot drift apart.
+template <class Rec, class Io> void statrec_fields(Rec &s, Io &io) {
+  io.i16(0, s.tag);
+  io.i16(2, s.jahr);
+  io.text(4, s.schlag);
+  io.r6(11, s.snow);
+  io.r6(17, s.speisch);
+  io.r6(23, s.szep);
+  for (int i = 1; i <= layer_count; ++i) {
+    io.r6(29 + 6 * (i - 1), s.botem[i]);
+    io.r6(149 + 6 * (i - 1), s.bofeu[i]);
+    io.r6(269 + 6 * (i - 1), s.nin[i]);
+    io.r6(389 + 6 * (i - 1), s.amn[i]);
+  }
+  io.r6(509, s.nobfl);
+  for (int i = 1; i <= 6; ++i) {
+    io.r6(515 + 6 * (i - 1), s.aos[i]);
+    io.r6(551 + 6 * (i - 1), s.sos[i]);
+  }
+  // Each fraction: carbon of layers 1..6, then the parameter record number (38 bytes).
+  for (int f = 1; f <= ops_fraction_count; ++f) {
+    const int base = 587 + 38 * (f - 1);
+    for (int i = 1; i <= 6; ++i)
+      io.r6(base + 6 * (i - 1), s.ops[f].c[i]);
+    io.i16(base + 36, s.ops[f].nr);
+  }
+  io.i16(815, s.pnr);
+  io.i16(817, s.veganf);
+  io.i16(819, s.vegend);
+  io.i16(821, s.tempanf);
+  io.i16(823, s.dbgmax);
+  io.i16(825, s.matanf);
+  io.r6(827, s.apool);
+  io.r6(833, s.nvirt);
+  io.r6(839, s.maxpflent);
+  io.r6(845, s.kumpflent);
+  io.flag(851, s.legans);
+  io.r6(852, s.mtna);
+  io.r6(858, s.wutief);
+  io.r6(864, s.bedgrd);
+  io.r6(870, s.bestho);
+  io.flag(876, s.besruh);
+  io.i16(877, s.forts);
+  io.i16(879, s.pic_point);
+}
+
+struct encoder {
+  std::uint8_t *out;
+  void i16(int off, std::int16_t v) { put_int16(out + off, v); }
+  void r6(int off, double v) {
+    const real6_bytes b = encode_real6(v);
+    std::copy(b.begin(), b.end(), out + off);
+  }
+  void flag(int off, bool v) { out[off] = v ? 1 : 0; }
+  void text(int off, const std::string &v) {
+    const auto n = std::min<std::size_t>(v.size(), schlag_length);
+    out[off] = static_cast<std::uint8_t>(n);
+    std::fill(out + off + 1, out + off + 1 + schlag_length, std::uint8_t{0});
+    std::copy_n(v.begin(), n, out + off + 1);
+  }
+};
+
+struct decoder {
+  const std::uint8_t *in;
+  void i16(int off, std::int16_t &v) { v = get_int16(in + off); }
+  void r6(int off, double &v) { v = decode_real6(in + off); }
+  void flag(int off, bool &v) { v = in[off] != 0; }
+  void text(int off, std::string &v) {
+    const int n = std::min<int>(in[off], schlag_length);
+    v.assign(reinterpret_cast<const char *>(in + off + 1), static_cast<std::size_t>(n));
+  }
+};
+
+constexpr int schlag_offset = 4;
+
+int last_vor = no_link;
+int last_next = no_link;
+
+// Shows the three lines of an element access beyond the catalog and stops with error 15.
+[[noreturn]] void element_out_of_range(const std::string &name, int count, int nr) {
+  con().writeln(
+      cp("Statusdatei " + name + " enthält nur " + format_int(count - 1, 4) + " Sätze !"));
+  con().writeln(cp(" Zugriff auf Satz " + format_int(nr, 4) + " nicht möglich"));
+  con().writeln(cp(" ! Abbruch unvermeidbar !"));
+  _halt(15);
+}
+
+struct raw_element {
+  std::array<std::uint8_t, status_element_size> bytes{};
+  int vor() const { return get_int16(bytes.data()); }
+  int next() const { return get_int16(bytes.data() + 2); }
+  const std::uint8_t *info() const { return bytes.data() + status_info_offset; }
+};
+
+raw_element read_element(const bin_file &f, int k) {
+  raw_element e;
+  f.read_at(static_cast<std::uint64_t>(k) * status_element_size, e.bytes.data(), e.bytes.size());
+  return e;
+}
+
+} // namespace
+
+void encode_statrec(const statrec &s, std::uint8_t *out881) {
+  encoder e{out881};
+  statrec_fields(s, e);
+}
+
+statrec decode_statrec(const std::uint8_t *in881) {
+  statrec s;
+  decoder d{in881};
+  statrec_fields(s, d);
+  return s;
+}
+
+void encode_status(const status_element &e, std::uint8_t *out885) {
+  put_int16(out885, e.vor);
+  put_int16(out885 + 2, e.next);
+  encode_statrec(e.info, out885 + status_info_offset);
+}
+
+status_element decode_status(const std::uint8_t *in885) {
+  status_element e;
+  e.vor = get_int16(in885);
+  e.next = get_int16(in885 + 2);
+  e.info = decode_statrec(in885 + status_info_offset);
+  return e;
+}
+
+std::string decode_schlag(const std::uint8_t *in881) {
+  std::string s;
+  decoder{in881}.text(schlag_offset, s);
+  return s;
+}
+
+std::string catalog_file_name(std::string_view name) {
+  const auto sep = name.find_last_of("/\\:");
+  const auto last = sep == std::string_view::npos ? name : name.substr(sep + 1);
+  std::string out(name);
+  if (last.find('.') == std::string_view::npos) out += ".stc";
+  return out;
+}
+
+bin_file s_open(std::string_view name, bin_file::mode m) {
+  const std::string file = catalog_file_name(name);
+  if (auto f = bin_file::open(resolve_path(file), m)) return std::move(*f);
+  con().writeln(cp("Statusdatei " + file + " nicht gefunden "));
+  con().writeln(cp(" ! Abbruch unvermeidbar !"));
+  _halt(1);
+}
+
+int element_count(const bin_file &f) {
+  return static_cast<int>(std::min<std::uint64_t>(f.size() / status_element_size, INT32_MAX));
+}
+
+void create(std::string_view name) {
+  const std::string path = resolve_path(name);
+  int code = 0;
+  auto f = bin_file::open(path, bin_file::mode::create, &code);
+  if (!f) io_error(code, path);
+  const std::array<std::uint8_t, status_element_size> element0{};
+  f->write_at(0, element0.data(), element0.size());
+}
+
+void status_schreiben(std::string_view name, const statrec &s, int &n) {
+  bin_file f = s_open(name);
+  const int l = element_count(f);
+  // Check everything before the first write, so a refused append leaves the file as it was.
+  if (l > max_element_number) {
+    con().writeln(cp("Statusdatei " + catalog_file_name(name) + " ist voll (" +
+                     std::to_string(max_element_number) + " Sätze)"));
+    con().writeln(cp(" ! Abbruch unvermeidbar !"));
+    _halt(15);
+  }
+  raw_element predecessor;
+  if (n > 0) {
+    if (n >= l) element_out_of_range(catalog_file_name(name), l, n);
+    predecessor = read_element(f, n);
+  }
+  status_element e;
+  e.vor = static_cast<std::int16_t>(n > 0 ? n : no_link);
+  e.next = no_link;
+  e.info = s;
+  std::array<std::uint8_t, status_element_size> bytes{};
+  encode_status(e, bytes.data());
+  // The new element goes first, the link to it second: a stop in between leaves a complete
+  // chain and one element that continues nothing.
+  f.write_at(static_cast<std::uint64_t>(l) * status_element_size, bytes.data(), bytes.size());
+  if (n > 0) {
+    put_int16(predecessor.bytes.data() + 2, l);
+    f.write_at(static_cast<std::uint64_t>(n) * status_element_size, predecessor.bytes.data(),
+               predecessor.bytes.size());
+  }
+  n = l;
+}
+
+statrec status_lesen(std::string_view name, int nr) {
+  bin_file f = s_open(name, bin_file::mode::read);
+  const int l = element_count(f);
+  if (nr < 0 || l - 1 < nr) element_out_of_range(catalog_file_name(name), l, nr);
+  const raw_element e = read_element(f, nr);
+  last_vor = e.vor();
+  last_next = e.next();
+  return decode_statrec(e.info());
+}
+
+int satz_vor() {
+  return last_vor;
+}
+int satz_next() {
+  return last_next;
+}
+
+std::vector<dirrec> get_cat_dir(std::string_view datei) {
+  bin_file f = s_open(datei, bin_file::mode::read);
+  const int l = element_count(f);
+  std::vector<dirrec> list;
+  // The first entry of each field, so a continuation is found without searching the list.
+  std::unordered_map<std::string, std::size_t> first_of_field;
+  constexpr int block_elements = 1024;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(block_elements) * status_element_size);
+  // One pass over the elements in large blocks; a link can only move an entry forward, so
+  // links in a loop or out of the file cannot hold the pass up.
+  for (int first = 1; first < l; first += block_elements) {
+    const int count = std::min(block_elements, l - first);
+    f.read_at(static_cast<std::uint64_t>(first) * status_element_size, block.data(),
+              static_cast<std::size_t>(count) * status_element_size);
+    for (int i = 0; i < count; ++i) {
+      const int k = first + i;
+      const std::uint8_t *e = block.data() + static_cast<std::size_t>(i) * status_element_size;
+      const int vor = get_int16(e);
+      const int next = get_int16(e + 2);
+      std::string schlag = decode_schlag(e + status_info_offset);
+      if (vor == no_link) {
+        first_of_field.try_emplace(schlag, list.size());
+        list.push_back({std::move(schlag), 1, next});
+      } else if (auto it = first_of_field.find(schlag); it != first_of_field.end()) {
+        dirrec &d = list[it->second];
+        if (d.nextrec == k) {
+          ++d.records;
+          d.nextrec = next;
+        }
+      }
+    }
+  }
+  return list;
+}
+
+} // namespace talix

@@ -8,26 +8,36 @@
 #include <string_view>
 #include <vector>
 
+#include "binfile.h"
+
 namespace talix {
 
 constexpr int layer_count = 20;
 constexpr int ops_fraction_count = 6;
 constexpr int statrec_size = 881;
 constexpr int status_element_size = 885;
+// Where the status lies inside an element, after the two chain links.
+constexpr int status_info_offset = 4;
+// Element numbers are 16-bit in the file, so no element beyond this one can be linked.
+constexpr int max_element_number = 32767;
+// The link value for "no previous" / "no following" element.
+constexpr int no_link = -1;
+// The field identifier holds at most this many characters.
+constexpr int schlag_length = 6;
 
 // Arrays are indexed from 1 like the layers; element 0 is unused.
 template <int N> using layers = std::array<double, N + 1>;
 
 struct opstyp {
-  layers<6> c{}; // carbon of the fraction in layers 1..6, kg/ha
+  layers<6> c{};       // carbon of the fraction in layers 1..6, kg/ha
   std::int16_t nr = 0; // record of the fraction's parameter set in the OPS table
 };
 
 // Numbers are held as double and rounded to real6 when stored.
 struct statrec {
-  std::int16_t tag = 0;  // day of the year; 0 = 31 December of the year before
+  std::int16_t tag = 0; // day of the year; 0 = 31 December of the year before
   std::int16_t jahr = 0;
-  std::string schlag;    // field identifier, at most 6 characters
+  std::string schlag; // field identifier, at most 6 characters
   double snow = 0, speisch = 0, szep = 0;
   layers<layer_count> botem{}, bofeu{}, nin{}, amn{};
   double nobfl = 0;
@@ -42,32 +52,54 @@ struct statrec {
 };
 
 struct status_element {
-  std::int16_t vor = -1;  // previous element of the chain, -1 at a chain start
-  std::int16_t next = -1; // following element, -1 at a chain end
+  std::int16_t vor = no_link;  // previous element of the chain, -1 at a chain start
+  std::int16_t next = no_link; // following element, -1 at a chain end
   statrec info;
 };
 
-// Field-by-field (de)serialisation at the record's offsets.
-void encode_statrec(const statrec& s, std::uint8_t* out881);
-statrec decode_statrec(const std::uint8_t* in881);
-void encode_status(const status_element& e, std::uint8_t* out885);
-status_element decode_status(const std::uint8_t* in885);
+// Field-by-field (de)serialisation at the record's offsets. A schlag longer than 6 characters is
+// cut to 6 on writing; a stored length above 6 is read as 6.
+void encode_statrec(const statrec &s, std::uint8_t *out881);
+statrec decode_statrec(const std::uint8_t *in881);
+void encode_status(const status_element &e, std::uint8_t *out885);
+status_element decode_status(const std::uint8_t *in885);
+// Only the field identifier of a stored status, without decoding the rest.
+std::string decode_schlag(const std::uint8_t *in881);
+
+// 16-bit little-endian integers as the catalog stores them.
+inline std::int16_t get_int16(const std::uint8_t *p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+inline void put_int16(std::uint8_t *p, int v) {
+  const auto u = static_cast<std::uint16_t>(v);
+  p[0] = static_cast<std::uint8_t>(u & 0xFF);
+  p[1] = static_cast<std::uint8_t>(u >> 8);
+}
 
 struct dirrec {
   std::string schlag;
   int records = 0;
-  int nextrec = -1;
+  int nextrec = no_link;
 };
 
-// The catalog name as opened: ".stc" appended when the name has no full stop.
+// The catalog name as opened: ".stc" appended when the last component of the name has no full
+// stop (so "..\DATA\S__DEMO" gets it too).
 std::string catalog_file_name(std::string_view name);
 
-// Creates (or truncates) the catalog with its element 0.
+// Opens the catalog (name through catalog_file_name and resolve_path). When it cannot be opened,
+// shows "Statusdatei <name> nicht gefunden " and " ! Abbruch unvermeidbar !" and stops with
+// numbered error 1. Readers open it with mode::read, so a write-protected catalog can be read.
+bin_file s_open(std::string_view name, bin_file::mode m = bin_file::mode::read_write);
+// Number of whole elements in the catalog; a cut-off last element does not count.
+int element_count(const bin_file &f);
+
+// Creates (or truncates) the catalog `name` (used as given) with its element 0 (zero bytes).
 void create(std::string_view name);
 // Appends s; when n > 0 the new element continues the chain ending at element n. n becomes the
-// new element's number.
-void status_schreiben(std::string_view name, const statrec& s, int& n);
-// Reads element nr; numbered error 15 when it lies beyond the end.
+// new element's number. A predecessor beyond the end, or a catalog that already holds element
+// 32767, stops with numbered error 15 before anything is written.
+void status_schreiben(std::string_view name, const statrec &s, int &n);
+// Reads element nr; numbered error 15 when it lies beyond the end (or below 0).
 statrec status_lesen(std::string_view name, int nr);
 // vor and next of the element status_lesen read last.
 int satz_vor();

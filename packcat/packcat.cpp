@@ -1,0 +1,316 @@
+#include "packcat.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unordered_set>
+
+#include "binfile.h"
+#include "console.h"
+#include "cp437.h"
+#include "dospath.h"
+#include "gtools.h"
+#include "numtext.h"
+#include "process.h"
+#include "tlxstat.h"
+
+namespace talix::packcat {
+
+namespace {
+
+constexpr const char *list_name = "CATALOG.$$$";
+constexpr int suche_attempts = 20;
+constexpr std::size_t read_block = std::size_t{4} << 20;
+constexpr int write_block_elements = 1024;
+
+// The field identifier of a stored status as one number: length byte and the characters that
+// count, so two statuses belong to the same field exactly when their keys are equal.
+std::uint64_t schlag_key(const std::uint8_t *info) {
+  const std::uint8_t *text = info + 4;
+  const int n = std::min<int>(text[0], schlag_length);
+  std::uint64_t key = static_cast<std::uint64_t>(n);
+  for (int i = 0; i < n; ++i)
+    key |= static_cast<std::uint64_t>(text[1 + i]) << (8 * (i + 1));
+  return key;
+}
+
+// A name beside an existing file, for content that is moved into place once it is complete. The
+// file is removed again unless it was put in place.
+class temp_file {
+public:
+  explicit temp_file(const std::string &beside) {
+    std::string pattern = beside + ".tmpXXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) io_error(io_code_from_errno(errno, io_code::disk_write), beside);
+    ::close(fd);
+    path_ = pattern;
+  }
+  temp_file(const temp_file &) = delete;
+  temp_file &operator=(const temp_file &) = delete;
+  ~temp_file() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  const std::string &path() const { return path_; }
+  // Moves the file to `target` (atomically replacing it) and gives up its removal.
+  void rename_to(const std::string &target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0)
+      io_error(io_code_from_errno(errno, io_code::access_denied), target);
+    path_.clear();
+  }
+
+private:
+  std::string path_;
+};
+
+std::string folder_of(const std::string &path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the renames in a folder durable. Some file systems refuse fsync on a folder; the
+// renames are done either way, so that is not an error.
+void sync_folder(const std::string &folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+mode_t creation_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void write_whole(const std::string &path, const void *data, std::size_t n) {
+  int code = 0;
+  auto f = bin_file::open(path, bin_file::mode::create, &code);
+  if (!f) io_error(code, path);
+  if (n > 0) f->write_at(0, data, n);
+  f->sync();
+}
+
+// Keeps the old catalog as the backup under a second name. A hard link costs no copy; where the
+// file system has none, the bytes already read are written to the backup instead.
+void keep_as_backup(const old_catalog &cat, const std::string &bak_path) {
+  if (::link(cat.file.c_str(), bak_path.c_str()) == 0) return;
+  const int err = errno;
+  if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != ENOSYS && err != EMLINK)
+    io_error(io_code_from_errno(err, io_code::access_denied), bak_path);
+  temp_file copy(bak_path);
+  write_whole(copy.path(), cat.bytes.data(), cat.bytes.size());
+  struct stat st;
+  if (::stat(cat.file.c_str(), &st) == 0) ::chmod(copy.path().c_str(), st.st_mode & 07777);
+  copy.rename_to(bak_path);
+}
+
+// The catalog name without extension: cut before the first full stop of its last component.
+std::string stem_of(std::string name) {
+  const auto sep = name.find_last_of("/\\:");
+  const auto dot = name.find('.', sep == std::string::npos ? 0 : sep + 1);
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+std::string trim_blanks(const std::string &s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+void warn(const std::string &text) {
+  con().writeln(cp(text));
+}
+
+} // namespace
+
+const std::uint8_t *old_catalog::element(int k) const {
+  return bytes.data() + static_cast<std::size_t>(k) * status_element_size;
+}
+
+old_catalog make_catalog(std::string_view name) {
+  const std::string shown = catalog_file_name(name);
+  old_catalog cat;
+  {
+    const bin_file f = s_open(name, bin_file::mode::read);
+    cat.file = f.path();
+    cat.bytes.resize(static_cast<std::size_t>(f.size()));
+    // Large blocks; a file that shrinks meanwhile ends the read where it ends.
+    std::size_t got = 0;
+    while (got < cat.bytes.size()) {
+      const std::size_t n =
+          f.read_some_at(got, cat.bytes.data() + got, std::min(read_block, cat.bytes.size() - got));
+      if (n == 0) break;
+      got += n;
+    }
+    cat.bytes.resize(got);
+  }
+  const std::size_t whole = cat.bytes.size() / status_element_size;
+  if (const std::size_t rest = cat.bytes.size() % status_element_size; rest != 0)
+    warn("Warnung: " + shown + " endet mit einem unvollständigen Element (" + std::to_string(rest) +
+         " Bytes); es wird nicht übernommen.");
+  cat.elements = static_cast<int>(std::min<std::size_t>(whole, max_element_number + 1));
+  if (whole > static_cast<std::size_t>(max_element_number) + 1)
+    warn("Warnung: " + shown + " hat Elemente nach Nummer " + std::to_string(max_element_number) +
+         "; sie sind nicht erreichbar und werden nicht übernommen.");
+
+  // Chains waiting for element k are kept in bucket k (linked through wait_link), so each
+  // element finds the chain it continues without a search of the chain list. A link can only
+  // lead forward to a bucket not yet visited, so every element is looked at exactly once,
+  // whatever the links say.
+  std::vector<int> bucket(static_cast<std::size_t>(cat.elements), -1);
+  std::vector<int> wait_link;
+  auto wait_for = [&](int chain, int target, int k) {
+    if (target > k && target < cat.elements) {
+      wait_link[static_cast<std::size_t>(chain)] = bucket[static_cast<std::size_t>(target)];
+      bucket[static_cast<std::size_t>(target)] = chain;
+    }
+  };
+  for (int k = 1; k < cat.elements; ++k) {
+    const std::uint8_t *e = cat.element(k);
+    const int vor = get_int16(e);
+    const int next = get_int16(e + 2);
+    const std::uint8_t *info = e + status_info_offset;
+    const std::uint64_t key = schlag_key(info);
+    if (vor == no_link) {
+      const int chain = static_cast<int>(cat.chains.size());
+      cat.chains.push_back({decode_schlag(info), key, next, {k}});
+      wait_link.push_back(-1);
+      wait_for(chain, next, k);
+      continue;
+    }
+    // The first chain in list order that waits for k and has the same field.
+    int found = -1;
+    for (int c = bucket[static_cast<std::size_t>(k)]; c >= 0;
+         c = wait_link[static_cast<std::size_t>(c)])
+      if (cat.chains[static_cast<std::size_t>(c)].schlag_key == key && (found < 0 || c < found))
+        found = c;
+    if (found < 0) continue; // continues no known chain: dropped
+    si &chain = cat.chains[static_cast<std::size_t>(found)];
+    chain.p_srec.push_back(k);
+    chain.nextrec = next;
+    wait_for(found, next, k);
+  }
+  return cat;
+}
+
+std::vector<bool> satz_eindeutig(const std::vector<si> &chains) {
+  std::vector<bool> last(chains.size(), false);
+  std::unordered_set<std::uint64_t> seen;
+  for (std::size_t i = chains.size(); i-- > 0;)
+    last[i] = seen.insert(chains[i].schlag_key).second;
+  return last;
+}
+
+void write_catalog(const old_catalog &cat, const std::string &stc_path,
+                   const std::string &list_path) {
+  int code = 0;
+  auto out = bin_file::open(stc_path, bin_file::mode::create, &code);
+  if (!out) io_error(code, stc_path);
+  std::string list;
+  constexpr std::size_t block_limit =
+      static_cast<std::size_t>(write_block_elements) * status_element_size;
+  std::vector<std::uint8_t> block;
+  block.reserve(block_limit);
+  std::uint64_t written = 0;
+  auto flush = [&] {
+    out->write_at(written, block.data(), block.size());
+    written += block.size();
+    block.clear();
+  };
+  // Element 0 holds no status.
+  block.resize(status_element_size, 0);
+  const std::vector<bool> last = satz_eindeutig(cat.chains);
+  int n = 0;
+  for (std::size_t c = 0; c < cat.chains.size(); ++c) {
+    if (!last[c]) continue;
+    const si &chain = cat.chains[c];
+    list += pad_left(chain.schlag, 6) + "," + format_int(n + 1, 4) + ",";
+    int prev = no_link;
+    for (std::size_t i = 0; i < chain.p_srec.size(); ++i) {
+      ++n;
+      const std::size_t at = block.size();
+      block.resize(at + status_element_size);
+      std::uint8_t *e = block.data() + at;
+      put_int16(e, prev);
+      put_int16(e + 2, i + 1 < chain.p_srec.size() ? n + 1 : no_link);
+      std::memcpy(e + status_info_offset, cat.element(chain.p_srec[i]) + status_info_offset,
+                  statrec_size);
+      prev = n;
+      if (block.size() >= block_limit) flush();
+    }
+    list += format_int(prev, 4) + "\r\n";
+  }
+  if (!block.empty()) flush();
+  out->sync();
+  out->close();
+  write_whole(list_path, list.data(), list.size());
+}
+
+bool suche_mit(const std::function<int()> &try_open, const std::function<void()> &wait) {
+  for (int attempt = 1; attempt <= suche_attempts; ++attempt) {
+    if (attempt > 1) wait();
+    const int err = try_open();
+    if (err == 0) return true;
+    // Only a file held by another program is worth waiting for; a missing file or a refused
+    // permission will not change by waiting.
+    const bool held = err == EAGAIN || err == EWOULDBLOCK || err == EBUSY || err == ETXTBSY;
+    if (!held) return false;
+  }
+  return false;
+}
+
+bool suche(std::string_view name) {
+  const std::string path = resolve_path(name);
+  return suche_mit(
+      [&] {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        ::close(fd);
+        return 0;
+      },
+      [] { con().delay(1000); });
+}
+
+int run(const std::vector<std::string> &args) {
+  set_halt_edition(halt_edition::packcat);
+  con().clrscr();
+  std::string name;
+  if (!args.empty()) {
+    name = args[0];
+  } else {
+    con().write(cp("Name des Statuskatalogs :"));
+    name = trim_blanks(to_utf8(con().read_line()));
+  }
+  const std::string stem = stem_of(name);
+  const std::string bak_name = stem + ".bak";
+  const std::string stc_name = stem + ".stc";
+
+  // The old catalog stays in place until the new one is complete on the disk: at every moment
+  // <name>.stc holds either the old or the whole new catalog.
+  const old_catalog cat = make_catalog(stc_name);
+  const std::string list_path = resolve_path(list_name);
+  temp_file new_stc(cat.file);
+  temp_file new_list(list_path);
+  write_catalog(cat, new_stc.path(), new_list.path());
+  struct stat st;
+  if (::stat(cat.file.c_str(), &st) == 0) ::chmod(new_stc.path().c_str(), st.st_mode & 07777);
+  ::chmod(new_list.path().c_str(), creation_mode());
+
+  const std::string bak_path = resolve_path(bak_name);
+  if (suche(bak_name) && ::unlink(bak_path.c_str()) != 0)
+    io_error(io_code_from_errno(errno, io_code::access_denied), bak_path);
+  keep_as_backup(cat, bak_path);
+  new_stc.rename_to(cat.file);
+  sync_folder(folder_of(cat.file));
+  new_list.rename_to(list_path);
+  sync_folder(folder_of(list_path));
+  return 0;
+}
+
+} // namespace talix::packcat

@@ -1,0 +1,53 @@
+#pragma once
+// PACKCAT, the catalog compactor: rewrites a status catalog so that every field keeps only its
+// last chain, in consecutive elements, keeps the old file as <name>.bak and lists the new first
+// and last element of every field in CATALOG.$$$.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talix::packcat {
+
+// One chain of the old catalog.
+struct si {
+  std::string schlag;
+  std::uint64_t schlag_key = 0; // the identifier packed into one number, for fast comparison
+  int nextrec = -1;             // element where the chain continues in the old file
+  std::vector<int> p_srec;      // element numbers of its statuses in the old file, in order
+};
+
+// The old catalog in memory: its bytes exactly as read (statuses stay raw images and are copied
+// unchanged) and its chains in the order of their starts.
+struct old_catalog {
+  std::string file; // host path of the catalog
+  std::vector<std::uint8_t> bytes;
+  int elements = 0; // whole elements that can be addressed
+  std::vector<si> chains;
+  const std::uint8_t *element(int k) const;
+};
+
+// Reads the catalog `name` (as s_open opens it: not found stops with numbered error 1) and finds
+// its chains in one pass. A cut-off last element and elements beyond number 32767 are left out
+// with a warning line naming the file.
+old_catalog make_catalog(std::string_view name);
+
+// For every chain: is it the last chain of its field in the list.
+std::vector<bool> satz_eindeutig(const std::vector<si> &chains);
+
+// Writes the compacted catalog to `stc_path` and the list to `list_path` and forces both to the
+// disk. A write failure ends with run-time error 101.
+void write_catalog(const old_catalog &cat, const std::string &stc_path,
+                   const std::string &list_path);
+
+// Does the file exist and can it be opened for reading. An open held up by another program is
+// tried again, 20 attempts 1 second apart; any other failure is final at once.
+bool suche(std::string_view name);
+// The retry rule of suche on its own: try_open returns 0 or the errno of a failed open.
+bool suche_mit(const std::function<int()> &try_open, const std::function<void()> &wait);
+
+// PACKCAT [catalog]: asks "Name des Statuskatalogs :" when no name is given.
+int run(const std::vector<std::string> &args);
+
+} // namespace talix::packcat
