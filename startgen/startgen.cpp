@@ -1,0 +1,171 @@
+#include "startgen.h"
+
+#include <filesystem>
+#include <limits>
+
+#include "console.h"
+#include "cp437.h"
+#include "dbase_f.h"
+#include "dbparm.h"
+#include "dospath.h"
+#include "gtools.h"
+#include "numtext.h"
+#include "process.h"
+#include "scenario.h"
+#include "soilprf3.h"
+#include "tlx_util.h"
+#include "tlx_vars.h"
+#include "tlxstat.h"
+
+namespace talix::startgen {
+
+namespace {
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+void show_usage() {
+  console& c = con();
+  c.window(1, 1, screen_cols, screen_rows);
+  c.clrscr();
+  c.writeln(cp("Aufruf: STARTGEN DB=DEMO S=___10  PTH=C:\\TALIX\\TALIX_DA"));
+  c.writeln();
+  c.write(cp("              weiter mit <ENTER>"));
+  while (c.read_key() != key::enter && !c.input_ended()) {
+  }
+}
+
+// The general table and the short number message belong to this run only; they are given back
+// however the run ends, so that a later run in the same process starts clean.
+struct run_scope {
+  run_scope() { set_number_message(number_message::without_field_name); }
+  ~run_scope() {
+    vars().allg_parm.reset();
+    set_number_message(number_message::with_field_name);
+  }
+  run_scope(const run_scope&) = delete;
+  run_scope& operator=(const run_scope&) = delete;
+};
+
+// A date text YYYYMMDD that names a real day.
+bool is_date(const std::string& text) {
+  if (text.size() != 8) return false;
+  for (char ch : text)
+    if (ch < '0' || ch > '9') return false;
+  const int year = std::stoi(text.substr(0, 4));
+  const int month = std::stoi(text.substr(4, 2));
+  const int day = std::stoi(text.substr(6, 2));
+  if (month < 1 || month > 12 || day < 1) return false;
+  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The number of the element the next append will get: the catalog's element count, 1 for a
+// catalog yet to be made.
+long next_element(const std::string& catalog) {
+  if (!file_exists(catalog)) return 1;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(resolve_path(catalog), ec);
+  if (ec) return 1;
+  const long count = static_cast<long>(size / status_element_size);
+  return count < 1 ? 1 : count;
+}
+
+// The field record must be able to take the element number, or the new chain would be lost.
+void check_pointer_field(db_file& fda, const char* field, long n) {
+  if (fda.is_field(field) != feldatr::Zahlen)
+    fda.error(cp("Zahlenfeld ") + field + cp(" fehlt in ") + fda.path());
+  const int len = fda.get_field_len(field);
+  if (static_cast<int>(format_fixed(static_cast<double>(n), len, fda.get_field_dec(field)).size()) >
+      len)
+    fda.error(cp("Statusnummer ") + std::to_string(n) + cp(" passt nicht in das Feld ") + field +
+              cp(" von ") + fda.path());
+}
+
+} // namespace
+
+command_line read_command_line(const std::vector<std::string>& args) {
+  command_line cl;
+  for (const std::string& arg : args) {
+    const std::string cap = CAPITAL(arg);
+    if (starts_with(cap, "DB=")) cl.db_name = cap.substr(3);
+    if (starts_with(cap, "S=")) cl.schlag = cap.substr(2);
+    if (starts_with(cap, "PTH=")) {
+      // An empty path means the current directory: appending the separator would make it the
+      // root of the file system.
+      const std::string path = arg.substr(4);
+      cl.dpath = path.empty() ? std::string() : path + "\\";
+    }
+  }
+  return cl;
+}
+
+int run(const std::vector<std::string>& args) {
+  const command_line cl = read_command_line(args);
+  if (cl.db_name.empty() || cl.schlag.empty()) {
+    show_usage();
+    return 0;
+  }
+  run_scope scope;
+  const std::string& dpath = cl.dpath;
+
+  // Without a data path the tables are sought below the current directory.
+  const std::string aparm =
+      dpath.empty() ? "sysdat\\TLXAPARM.DBF" : dpath + "\\sysdat\\TLXAPARM.DBF";
+  vars().allg_parm = std::make_unique<parmspace>(aparm);
+  long parmrec = 0;
+  std::string parmbez = "NORM";
+  if (!vars().allg_parm->select(parmrec, parmbez)) {
+    con().writeln(cp("Fehler beim Zugriff auf die allgemeinen Parameter !"));
+    end_process(1);
+  }
+
+  db_file fda(dpath + "FDA" + cl.db_name + ".DBF");
+  const long snr = make_snr(cl.schlag);
+  const long pnr = make_pnr(cl.schlag);
+  bool found = false;
+  for (bool ok = fda.go_to(1); ok; ok = fda.skip()) {
+    if (static_cast<long>(round_half_away(fda.get_real("SNR"))) == snr &&
+        static_cast<long>(round_half_away(fda.get_real("UTLG"))) == pnr) {
+      found = true;
+      break;
+    }
+  }
+  if (!found) return 0;
+
+  const double nlevel = fda.get_real("NLEVEL");
+  const double crep = fda.get_real("CREP");
+  fda.get_real("IMMISSION"); // must hold a number, although the start status does not use it
+  const double nied = fda.get_real("NIED");
+  const double ltem = fda.get_real("LTEM");
+  const double nfk0 = fda.get_real("NFK0");
+  const std::string standort = fda.get_string("STANDORT");
+  const std::string startdat = fda.get_string("STARTDAT");
+  if (!is_date(startdat)) fda.error(startdat + cp(" ist kein Datum (STARTDAT)"));
+
+  const std::string catalog = dpath + "S__" + cl.db_name + ".stc";
+  const long next = next_element(catalog);
+  if (next > std::numeric_limits<std::int16_t>::max()) {
+    con().writeln(cp("Statusdatei ") + catalog + cp(" ist voll"));
+    _halt(15);
+  }
+  check_pointer_field(fda, "STATUSANF", next);
+  check_pointer_field(fda, "STATUSEND", next);
+
+  const soilprofil prfl(dpath + "sysdat\\", standort);
+  sysstat s;
+  cums_init(nied, ltem, crep, prfl, s);
+  temp_init(0, ltem, startdat, s);
+  moist_init(nfk0 / 100, prfl, s);
+  nmin_init(nlevel, prfl, s);
+  allg_init(startdat, cl.schlag, prfl, s);
+
+  if (!file_exists(catalog)) create(catalog);
+  int n = -1;
+  status_schreiben(catalog, s.ks, n);
+  fda.put_value("STATUSANF", n);
+  fda.put_value("STATUSEND", n);
+  return 0;
+}
+
+} // namespace talix::startgen
