@@ -256,8 +256,6 @@ void menu_cursor(int x, int y1, int width, int n, int& p) {
   auto& g = gtools();
   if (n < 1) return;
   p = std::clamp(p, 1, n);
-  // The bar takes the attribute of the row's first cell back when it moves on.
-  const std::uint8_t plain = con().get_cell(x, y1 + p - 1).attr;
   paint_bar(x, y1 + p - 1, width, g.invers);
   for (;;) {
     bool extended = false;
@@ -269,7 +267,7 @@ void menu_cursor(int x, int y1, int width, int n, int& p) {
       g.last_extended = extended;
       return;
     }
-    paint_bar(x, y1 + p - 1, width, plain);
+    paint_bar(x, y1 + p - 1, width, g.normal);
     if (up)
       p = p == 1 ? n : p - 1;
     else

@@ -2,7 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+
+#include "cp437.h"
 
 namespace talix {
 
@@ -17,6 +21,7 @@ std::string screen_model::row_text(int y) const {
 console::console(std::unique_ptr<presenter> p) : presenter_(std::move(p)) {
   static std::uint64_t next_id = 0;
   id_ = ++next_id;
+  presenter_->attach(screen_);
 }
 
 void console::window(int x1, int y1, int x2, int y2) {
@@ -124,6 +129,7 @@ std::string console::read_line() {
   }
   input_ended_ = true;
   new_line();
+  presenter_->line_ended();
   return {};
 }
 
@@ -138,13 +144,13 @@ void console::set_cursor_visible(bool visible) {
 void console::put_cell(int x, int y, cell c) {
   if (x < 1 || y < 1 || x > screen_cols || y > screen_rows) return;
   screen_.at(x, y) = c;
-  presenter_->screen_drawn();
+  presenter_->cells_drawn();
 }
 
 void console::set_attr(int x, int y, std::uint8_t attr) {
   if (x < 1 || y < 1 || x > screen_cols || y > screen_rows) return;
   screen_.at(x, y).attr = attr;
-  presenter_->screen_drawn();
+  presenter_->cells_drawn();
 }
 
 void console::refresh() { presenter_->refresh(screen_); }
@@ -198,13 +204,132 @@ std::optional<std::string> virtual_presenter::read_line(const screen_model&) {
   return l;
 }
 
+presenter_kind choose_presenter(const char* talix_console, bool stdin_tty, bool stdout_tty) {
+  const std::string_view wanted = talix_console ? talix_console : "";
+  if (wanted == "line") return presenter_kind::line;
+  if (wanted == "terminal") return presenter_kind::terminal;
+  return stdin_tty && stdout_tty ? presenter_kind::terminal : presenter_kind::line;
+}
+
 std::unique_ptr<presenter> make_default_presenter() {
-  const char* choice = std::getenv("TALIX_CONSOLE");
-  const std::string wanted = choice ? choice : "";
-  if (wanted == "line") return make_line_presenter();
-  if (wanted == "terminal") return make_terminal_presenter();
-  if (::isatty(0) && ::isatty(1)) return make_terminal_presenter();
+  if (choose_presenter(std::getenv("TALIX_CONSOLE"), ::isatty(0), ::isatty(1)) ==
+      presenter_kind::terminal) {
+    // Without a usable terminal description the lines still work.
+    if (auto p = make_terminal_presenter()) return p;
+  }
   return make_line_presenter();
+}
+
+std::string screen_text_utf8(const screen_model& screen) {
+  std::vector<std::string> rows;
+  for (int y = 1; y <= screen_rows; ++y) {
+    std::string row;
+    int shown = 0; // cells up to the last non-blank one
+    for (int x = 1; x <= screen_cols; ++x) {
+      const unsigned char ch = screen.at(x, y).ch;
+      if (ch != ' ' && ch != 0 && ch != 255) shown = x;
+    }
+    for (int x = 1; x <= shown; ++x) row += glyph_utf8(screen.at(x, y).ch);
+    rows.push_back(std::move(row));
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string text;
+  for (const auto& r : rows) text += r + '\n';
+  return text;
+}
+
+namespace {
+
+// PC codes of the extended keys behind the escape sequences of terminals.
+int csi_final_code(char final) {
+  switch (final) {
+  case 'A': return key::up;
+  case 'B': return key::down;
+  case 'C': return key::right;
+  case 'D': return key::left;
+  case 'H': return key::home;
+  case 'F': return key::end;
+  case 'P': return 59; // F1..F4 as the PC numbers them
+  case 'Q': return 60;
+  case 'R': return 61;
+  case 'S': return 62;
+  default: return -1;
+  }
+}
+
+int csi_tilde_code(int n) {
+  switch (n) {
+  case 1:
+  case 7: return key::home;
+  case 4:
+  case 8: return key::end;
+  case 2: return key::ins;
+  case 3: return key::del;
+  case 5: return key::pgup;
+  case 6: return key::pgdn;
+  case 11: return 59;
+  case 12: return 60;
+  case 13: return 61;
+  case 14: return 62;
+  case 15: return 63;
+  case 17: return 64;
+  case 18: return 65;
+  case 19: return 66;
+  case 20: return 67;
+  case 21: return 68;
+  default: return -1;
+  }
+}
+
+} // namespace
+
+decoded_key decode_key_bytes(std::string_view bytes, bool complete) {
+  decoded_key k;
+  if (bytes.empty()) return k;
+  const auto b = static_cast<unsigned char>(bytes[0]);
+  if (b == '\r') {
+    if (bytes.size() == 1 && !complete) return k;
+    k.codes = {key::enter};
+    k.used = bytes.size() >= 2 && bytes[1] == '\n' ? 2 : 1;
+    return k;
+  }
+  if (b == '\n') return {{key::enter}, 1};
+  if (b == 0x7F) return {{key::backspace}, 1};
+  if (b == 0x1B) {
+    if (bytes.size() == 1) return complete ? decoded_key{{key::esc}, 1} : k;
+    if (bytes[1] != '[' && bytes[1] != 'O') return {{key::esc}, 1};
+    // A control sequence: parameters, then one final byte.
+    std::size_t i = 2;
+    int param = 0;
+    bool modifier = false; // what follows ';' (Shift, Ctrl) does not change the key
+    while (i < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i])) ||
+                                bytes[i] == ';')) {
+      if (bytes[i] == ';')
+        modifier = true;
+      else if (!modifier && param < 1000)
+        param = param * 10 + (bytes[i] - '0');
+      ++i;
+    }
+    if (i >= bytes.size()) {
+      if (!complete) return k;
+      return {{key::esc}, 1};
+    }
+    const char final = bytes[i];
+    k.used = i + 1;
+    const int code = final == '~' ? csi_tilde_code(param) : csi_final_code(final);
+    if (code >= 0) k.codes = {key::extended, code};
+    return k; // unknown sequences are swallowed whole
+  }
+  if (b >= 0xC0) {
+    const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (bytes.size() < len && !complete) return k;
+    const std::size_t n = std::min(len, bytes.size());
+    const std::string cp437 = from_utf8(bytes.substr(0, n));
+    k.used = n;
+    if (!cp437.empty()) k.codes = {static_cast<unsigned char>(cp437[0])};
+    return k;
+  }
+  return {{b}, 1};
 }
 
 } // namespace talix

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talix {
 
@@ -67,10 +68,15 @@ struct screen_model {
 class presenter {
 public:
   virtual ~presenter() = default;
+  // The screen this presenter shows; it lives as long as the console that owns the presenter.
+  virtual void attach(const screen_model& /*screen*/) {}
   virtual void text_written(std::string_view /*cp437*/) {}
   virtual void line_ended() {}
-  // A change of cells that was not stream text (windows, direct attribute changes, clearing).
+  // A change of cells that was not stream text (clearing, cursor).
   virtual void screen_drawn() {}
+  // Cells set directly, as in video memory (put_cell, set_attr: frames, shadows, bars). A program
+  // that does this draws a full screen rather than streaming lines.
+  virtual void cells_drawn() { screen_drawn(); }
   // Blocks until a key is there; returns the next byte of the key queue, or nullopt at end of
   // input.
   virtual std::optional<int> read_key(const screen_model& screen) = 0;
@@ -161,6 +167,9 @@ public:
   bool key_pressed() override { return !keys.empty(); }
   std::optional<std::string> read_line(const screen_model& screen) override;
   void bell() override { ++bells; }
+  // Pauses are counted, never slept.
+  int delayed_ms = 0;
+  void delay(int ms) override { delayed_ms += ms; }
 };
 
 // Installs a virtual console and returns its presenter (owned by the console).
@@ -169,7 +178,38 @@ virtual_presenter& install_virtual_console();
 // The presenter that fits this process: terminal when standard input and output are terminals,
 // line otherwise; TALIX_CONSOLE=terminal|line overrides.
 std::unique_ptr<presenter> make_default_presenter();
+
+// The line presenter prints UTF-8 on standard output and reads keys and lines from standard
+// input (a line end is Enter; escape sequences of arrow and page keys are decoded). Its rule:
+// - A program streams until it sets a cell directly (put_cell or set_attr, which is what window
+//   frames, shadows and highlight bars do). While it streams, every written line is one output
+//   line, and nothing else is printed.
+// - From then on it is a full-screen program: written text goes only to the screen, and each
+//   time the program waits for a key or a line, and once more when it ends, the whole screen is
+//   printed (rows as UTF-8, trailing blanks and trailing empty rows cut) if anything on it
+//   changed since it was last printed.
+// Pauses (delay) do not sleep and the bell is silent.
 std::unique_ptr<presenter> make_line_presenter();
+// The terminal presenter, or nullptr when no terminal can be set up (unknown TERM, no tty).
 std::unique_ptr<presenter> make_terminal_presenter();
+
+// Which presenter fits: the value of TALIX_CONSOLE (or nullptr) and whether standard input and
+// output are terminals.
+enum class presenter_kind { terminal, line };
+presenter_kind choose_presenter(const char* talix_console, bool stdin_tty, bool stdout_tty);
+
+// The screen as UTF-8 text, one line per row with its line end: trailing blanks and trailing
+// empty rows are cut, cells show their screen glyphs.
+std::string screen_text_utf8(const screen_model& screen);
+
+// Turns the bytes a terminal or a pipe sends for one key into PC key codes (Enter 13,
+// Backspace 8, Esc 27, 0 + code for extended keys, code page 437 for UTF-8 characters).
+// `used` is how many bytes the key took; 0 means the bytes are an incomplete key and more must
+// be read (at end of input, call again with complete = true).
+struct decoded_key {
+  std::vector<int> codes;
+  std::size_t used = 0;
+};
+decoded_key decode_key_bytes(std::string_view bytes, bool complete);
 
 } // namespace talix

@@ -59,6 +59,10 @@ int program_main(int argc, char** argv, program_run run) {
     con().shutdown();
     std::cerr << "Laufzeitfehler 255: " << e.what() << std::endl;
     return 255;
+  } catch (...) {
+    con().shutdown();
+    std::cerr << "Laufzeitfehler 255" << std::endl;
+    return 255;
   }
   con().shutdown();
   std::fflush(stdout);

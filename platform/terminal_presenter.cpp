@@ -1,8 +1,440 @@
-// The terminal presenter. Until the full-screen presenter is in place the line presenter serves.
+// The terminal presenter: the 80 x 25 screen drawn with ncursesw in the PC colours, keys decoded
+// into the PC key codes.
+//
+// Choices made here:
+// - The program runs on the terminal's alternate screen, and when it ends the final 80 x 25
+//   screen is printed as plain UTF-8 text on the normal screen, so what a program showed stays
+//   readable in the shell afterwards (and scrollback is not overwritten while it runs).
+// - Box characters need a UTF-8 character set: when the locale's character type is not UTF-8
+//   (LANG=C), C.UTF-8 is taken for the character type only; numbers keep the C rules.
+// - A terminal larger than 80 x 25 shows the screen at its top-left corner; a smaller one shows
+//   what fits.
+// - Ctrl-S, Ctrl-V and friends are keys of the programs, so flow control and the literal-next
+//   character of the tty are switched off; Ctrl-C still interrupts.
+// - SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal (keypad, attributes, cursor, normal
+//   screen, tty modes) with async-signal-safe calls and then end the process by the same signal.
+// - While curses owns the terminal, standard error goes to a temporary file; its content is
+//   written to the terminal after the screen is given back, so messages are not lost on the
+//   alternate screen.
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+
 #include "console.h"
+#include "cp437.h"
 
 namespace talix {
 
-std::unique_ptr<presenter> make_terminal_presenter() { return make_line_presenter(); }
+namespace {
+
+// What the signal handler needs, prepared beforehand so the handler only writes bytes and
+// restores saved modes.
+struct restore_state {
+  char sequence[512] = {};
+  std::size_t length = 0;
+  termios tty{};
+  bool have_tty = false;
+  int saved_stderr = -1; // the terminal's standard error while fd 2 points to the capture file
+  int capture_fd = -1;
+  volatile sig_atomic_t active = 0;
+};
+restore_state restore;
+
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void append_capability(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+  const std::size_t n = std::strlen(s);
+  if (restore.length + n >= sizeof restore.sequence) return;
+  std::memcpy(restore.sequence + restore.length, s, n);
+  restore.length += n;
+}
+
+void write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w, n -= static_cast<std::size_t>(w);
+  }
+}
+
+// Gives standard error back to the terminal and copies what was captured meanwhile.
+void release_stderr() {
+  if (restore.saved_stderr < 0) return;
+  ::dup2(restore.saved_stderr, 2);
+  ::close(restore.saved_stderr);
+  restore.saved_stderr = -1;
+  if (restore.capture_fd >= 0) {
+    char buf[1024];
+    ::lseek(restore.capture_fd, 0, SEEK_SET);
+    for (;;) {
+      const ssize_t r = ::read(restore.capture_fd, buf, sizeof buf);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      write_all(2, buf, static_cast<std::size_t>(r));
+    }
+    ::close(restore.capture_fd);
+    restore.capture_fd = -1;
+  }
+}
+
+extern "C" void restore_on_signal(int sig) {
+  if (restore.active) {
+    restore.active = 0;
+    write_all(1, restore.sequence, restore.length);
+    if (restore.have_tty) ::tcsetattr(0, TCSANOW, &restore.tty);
+    release_stderr();
+  }
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+bool codeset_is_utf8(const char* codeset) {
+  if (codeset == nullptr) return false;
+  std::string s;
+  for (const char* p = codeset; *p; ++p)
+    if (*p != '-' && *p != '_') s += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  return s == "utf8";
+}
+
+// Curses colour numbers of the PC colours 0..7.
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Stand-ins for screen glyphs when the terminal has no UTF-8.
+char ascii_glyph(unsigned char ch) {
+  if (ch >= 32 && ch < 127) return static_cast<char>(ch);
+  if (ch == 186 || ch == 179 || (ch >= 180 && ch <= 182) || ch == 185 || ch == 199 || ch == 204)
+    return ch == 185 || ch == 204 || ch == 199 || (ch >= 180 && ch <= 182) ? '+' : '|';
+  if (ch == 205 || ch == 196) return '-';
+  if (ch >= 176 && ch <= 223) return '+';
+  if (ch == 0 || ch == 255) return ' ';
+  return '?';
+}
+
+class terminal_presenter : public presenter {
+public:
+  static std::unique_ptr<presenter> create() {
+    auto p = std::unique_ptr<terminal_presenter>(new terminal_presenter);
+    if (!p->start()) return nullptr;
+    return p;
+  }
+  ~terminal_presenter() override { stop(nullptr); }
+
+  void attach(const screen_model& screen) override { screen_ = &screen; }
+  void text_written(std::string_view) override { changed(); }
+  void line_ended() override { changed(); }
+  void screen_drawn() override { changed(); }
+
+  std::optional<int> read_key(const screen_model& screen) override {
+    draw(screen);
+    while (pending_.empty()) {
+      if (!fetch(true)) return std::nullopt;
+      if (resized_) draw(screen);
+    }
+    const int k = pending_.front();
+    pending_.pop_front();
+    return k;
+  }
+
+  bool key_pressed() override {
+    if (screen_) draw_if_due();
+    if (pending_.empty()) fetch(false);
+    return !pending_.empty() || input_ended_;
+  }
+
+  std::optional<std::string> read_line(const screen_model& screen) override {
+    draw(screen);
+    std::string line; // code page 437
+    const int y = screen.cursor_y - 1;
+    const int x0 = screen.cursor_x - 1;
+    for (;;) {
+      if (pending_.empty() && !fetch(true)) {
+        if (line.empty()) return std::nullopt;
+        return line;
+      }
+      if (pending_.empty()) continue;
+      const int k = pending_.front();
+      pending_.pop_front();
+      if (k == key::extended) {
+        if (!pending_.empty()) pending_.pop_front();
+        continue;
+      }
+      if (k == key::enter) return line;
+      if (k == key::backspace) {
+        if (!line.empty()) line.pop_back();
+      } else if (k >= 32 && line.size() < 255) {
+        line += static_cast<char>(k);
+      }
+      // The typed text is shown at the cursor; the console writes it into the screen after.
+      for (int i = 0; x0 + i < screen_cols; ++i) {
+        const unsigned char ch =
+            i < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[i]) : ' ';
+        put(y, x0 + i, {ch, screen.text_attr});
+      }
+      const int cx = std::min(x0 + static_cast<int>(line.size()), screen_cols - 1);
+      if (y < LINES && cx < COLS) ::wmove(stdscr, y, cx);
+      ::wrefresh(stdscr);
+    }
+  }
+
+  void bell() override { ::beep(); }
+  void delay(int ms) override {
+    if (screen_) draw(*screen_);
+    ::napms(ms);
+  }
+  void refresh(const screen_model& screen) override { draw(screen); }
+  void shutdown(const screen_model& screen) override { stop(&screen); }
+
+private:
+  terminal_presenter() = default;
+
+  bool start() {
+    // The character type decides whether curses writes UTF-8; numbers keep the C rules.
+    std::setlocale(LC_CTYPE, "");
+    if (!codeset_is_utf8(nl_langinfo(CODESET))) std::setlocale(LC_CTYPE, "C.UTF-8");
+    utf8_ = codeset_is_utf8(nl_langinfo(CODESET));
+
+    if (!::isatty(0) || !::isatty(1)) return false;
+    restore.have_tty = ::tcgetattr(0, &restore.tty) == 0;
+    // Our handlers go in first, so curses keeps its own off these signals.
+    for (const int sig : handled_signals) std::signal(sig, restore_on_signal);
+
+    screen_handle_ = ::newterm(nullptr, stdout, stdin);
+    if (screen_handle_ == nullptr) {
+      for (const int sig : handled_signals) std::signal(sig, SIG_DFL);
+      return false;
+    }
+    ::set_term(screen_handle_);
+    ::cbreak();
+    ::noecho();
+    ::nonl();
+    ::keypad(stdscr, TRUE);
+    ::intrflush(stdscr, FALSE);
+    ::set_escdelay(25);
+    termios t{};
+    if (::tcgetattr(0, &t) == 0) {
+      t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+      t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+      ::tcsetattr(0, TCSANOW, &t);
+      ::def_prog_mode();
+    }
+    setup_colours();
+
+    restore.length = 0;
+    append_capability("rmkx");
+    append_capability("sgr0");
+    append_capability("cnorm");
+    append_capability("rmcup");
+
+    if (::isatty(2)) {
+      std::fflush(stderr);
+      FILE* capture = std::tmpfile();
+      if (capture != nullptr) {
+        restore.capture_fd = ::dup(::fileno(capture));
+        std::fclose(capture);
+        restore.saved_stderr = ::dup(2);
+        ::dup2(restore.capture_fd, 2);
+      }
+    }
+    restore.active = 1;
+    ::werase(stdscr);
+    ::wrefresh(stdscr);
+    return true;
+  }
+
+  void stop(const screen_model* final_screen) {
+    if (screen_handle_ == nullptr) return;
+    if (final_screen) draw(*final_screen);
+    restore.active = 0;
+    ::endwin();
+    ::delscreen(screen_handle_);
+    screen_handle_ = nullptr;
+    for (const int sig : handled_signals) std::signal(sig, SIG_DFL);
+    if (final_screen) {
+      const std::string text = screen_text_utf8(*final_screen);
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    release_stderr();
+  }
+
+  void setup_colours() {
+    if (!::has_colors() || ::start_color() != OK) return;
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+      colour_mode_ = 16;
+      for (int fg = 0; fg < 16; ++fg)
+        for (int bg = 0; bg < 8; ++bg)
+          ::init_pair(static_cast<short>(1 + fg * 8 + bg),
+                      static_cast<short>(curses_colour[fg & 7] + (fg & 8)), curses_colour[bg]);
+    } else if (COLOR_PAIRS >= 65) {
+      colour_mode_ = 8;
+      for (int fg = 0; fg < 8; ++fg)
+        for (int bg = 0; bg < 8; ++bg)
+          ::init_pair(static_cast<short>(1 + fg * 8 + bg), curses_colour[fg], curses_colour[bg]);
+    }
+  }
+
+  void put(int y, int x, cell c) {
+    if (y < 0 || x < 0 || y >= LINES || x >= COLS) return;
+    const int fg = c.attr & 0x0F, bg = (c.attr >> 4) & 0x07;
+    attr_t a = A_NORMAL;
+    short pair = 0;
+    if (colour_mode_ == 16) {
+      pair = static_cast<short>(1 + fg * 8 + bg);
+    } else if (colour_mode_ == 8) {
+      pair = static_cast<short>(1 + (fg & 7) * 8 + bg);
+      if (fg & 8) a |= A_BOLD;
+    } else {
+      if (bg != 0) a |= A_REVERSE;
+      if (fg & 8) a |= A_BOLD;
+    }
+    if (c.attr & 0x80) a |= A_BLINK;
+    wchar_t text[2] = {utf8_ ? static_cast<wchar_t>(cp437_glyph(c.ch))
+                             : static_cast<wchar_t>(ascii_glyph(c.ch)),
+                       0};
+    cchar_t cc;
+    ::setcchar(&cc, text, a, pair, nullptr);
+    ::mvwadd_wch(stdscr, y, x, &cc);
+  }
+
+  void draw(const screen_model& screen) {
+    if (screen_handle_ == nullptr) return;
+    if (resized_) {
+      ::werase(stdscr);
+      ::clearok(stdscr, TRUE);
+      resized_ = false;
+    }
+    for (int y = 0; y < screen_rows; ++y)
+      for (int x = 0; x < screen_cols; ++x) put(y, x, screen.cells[y][x]);
+    const int cy = screen.cursor_y - 1, cx = screen.cursor_x - 1;
+    if (screen.cursor_visible && cy < LINES && cx < COLS) {
+      ::curs_set(1);
+      ::wmove(stdscr, cy, cx);
+    } else {
+      ::curs_set(0);
+    }
+    ::wrefresh(stdscr);
+    dirty_ = false;
+    last_draw_ = std::chrono::steady_clock::now();
+  }
+
+  // Stream output of a busy program is shown now and then, not after every line.
+  void changed() {
+    dirty_ = true;
+    if (screen_) draw_if_due();
+  }
+  void draw_if_due() {
+    if (dirty_ && std::chrono::steady_clock::now() - last_draw_ > std::chrono::milliseconds(100))
+      draw(*screen_);
+  }
+
+  // Reads one key into the queue; false at end of input (the terminal is gone).
+  bool fetch(bool wait) {
+    if (input_ended_) return false;
+    ::nodelay(stdscr, wait ? FALSE : TRUE);
+    for (;;) {
+      wint_t wc = 0;
+      errno = 0;
+      const int r = ::wget_wch(stdscr, &wc);
+      if (r == ERR) {
+        if (!wait) return true;
+        if (errno == EINTR) continue;
+        input_ended_ = true;
+        return false;
+      }
+      if (r == KEY_CODE_YES) {
+        if (wc == KEY_RESIZE) {
+          resized_ = true;
+          if (!wait) return true;
+          if (screen_) draw(*screen_);
+          continue;
+        }
+        const int code = extended_code(static_cast<int>(wc));
+        if (code == key::backspace || code == key::enter) {
+          pending_.push_back(code);
+          return true;
+        }
+        if (code < 0) continue; // a key the programs know nothing of
+        pending_.push_back(key::extended);
+        pending_.push_back(code);
+        return true;
+      }
+      if (wc == L'\r' || wc == L'\n') {
+        pending_.push_back(key::enter);
+      } else if (wc == 127) {
+        pending_.push_back(key::backspace);
+      } else if (wc < 128) {
+        pending_.push_back(static_cast<int>(wc));
+      } else {
+        std::string utf8;
+        const char32_t cp = static_cast<char32_t>(wc);
+        // One character through the code page: UTF-8 first, then the code page 437 byte.
+        if (cp < 0x800) {
+          utf8 += static_cast<char>(0xC0 | (cp >> 6));
+          utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+          utf8 += static_cast<char>(0xE0 | (cp >> 12));
+          utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+          utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+          continue;
+        }
+        const std::string b = from_utf8(utf8);
+        if (!b.empty()) pending_.push_back(static_cast<unsigned char>(b[0]));
+      }
+      return true;
+    }
+  }
+
+  static int extended_code(int k) {
+    switch (k) {
+    case KEY_UP: return key::up;
+    case KEY_DOWN: return key::down;
+    case KEY_LEFT: return key::left;
+    case KEY_RIGHT: return key::right;
+    case KEY_PPAGE: return key::pgup;
+    case KEY_NPAGE: return key::pgdn;
+    case KEY_IC: return key::ins;
+    case KEY_DC: return key::del;
+    case KEY_HOME: return key::home;
+    case KEY_END: return key::end;
+    case KEY_BACKSPACE: return key::backspace;
+    case KEY_ENTER: return key::enter;
+    default:
+      if (k >= KEY_F(1) && k <= KEY_F(10)) return 59 + (k - KEY_F(1)); // F1..F10 as on the PC
+      return -1;
+    }
+  }
+
+  SCREEN* screen_handle_ = nullptr;
+  const screen_model* screen_ = nullptr;
+  std::deque<int> pending_;
+  int colour_mode_ = 0; // 16, 8 (bright via bold) or 0 (no colours)
+  bool utf8_ = true;
+  bool dirty_ = false;
+  bool resized_ = false;
+  bool input_ended_ = false;
+  std::chrono::steady_clock::time_point last_draw_{};
+};
+
+} // namespace
+
+std::unique_ptr<presenter> make_terminal_presenter() { return terminal_presenter::create(); }
 
 } // namespace talix
