@@ -1,0 +1,237 @@
+#include "catlook.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console.h"
+#include "cp437.h"
+#include "gtools.h"
+#include "numtext.h"
+#include "process.h"
+#include "tlx_util.h"
+#include "tlx_vars.h"
+#include "tlxstat.h"
+
+namespace talix::catlook {
+
+namespace {
+
+std::uint8_t attr_of(int text, int background) {
+  return static_cast<std::uint8_t>((text & 0x0F) | ((background & 0x07) << 4));
+}
+
+// Closes the parameter tables however the program ends.
+struct parameter_tables {
+  bool open = false;
+  ~parameter_tables() {
+    if (open) VAR_DONE();
+  }
+};
+
+// An element number: a whole number that fits the catalog's 16-bit links, blanks around it
+// allowed.
+std::optional<int> element_number(std::string_view text) {
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  const auto n = parse_integer(text);
+  if (!n || *n < -32768 || *n > 32767) return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+// The element number typed after the prompt: a whole number, the rest of the line ignored.
+std::optional<int> leading_element_number(std::string_view line) {
+  std::size_t end = line.find_first_not_of(' ');
+  if (end == std::string_view::npos) return std::nullopt;
+  if (line[end] == '+' || line[end] == '-') ++end;
+  while (end < line.size() && line[end] >= '0' && line[end] <= '9')
+    ++end;
+  return element_number(line.substr(0, end));
+}
+
+// One line per catalog element with its field, date and chain links, then the number of statuses.
+void list_elements(const std::string &katalog) {
+  console &c = con();
+  int last = 0;
+  {
+    const bin_file f = s_open(katalog, bin_file::mode::read);
+    last = element_count(f) - 1;
+    std::uint8_t buffer[status_element_size];
+    for (int k = 1; k <= last; ++k) {
+      f.read_at(std::uint64_t{status_element_size} * k, buffer, sizeof buffer);
+      const status_element e = decode_status(buffer);
+      c.writeln("Satz:" + format_int(k, 3) + "->" + e.info.schlag + format_int(e.info.tag, 5) +
+                format_int(e.info.jahr, 6) + cp("; Vorgänger:") + format_int(e.vor, 3) +
+                "; Nachfolger:" + format_int(e.next, 3));
+    }
+  }
+  c.writeln(katalog + cp(" enthält ") + format_int(last, 3) + cp(" Sätze."));
+}
+
+void wait_for_enter() {
+  console &c = con();
+  while (c.read_key() != key::enter && !c.input_ended()) {
+  }
+}
+
+// Asks for the catalog, lists it with its chains and asks for the element to show. A line that
+// holds no whole number is asked again; when input ends without one, the program stops with the
+// run-time error for an invalid number.
+struct selection {
+  std::string katalog;
+  int satz = 0;
+};
+selection select_interactively() {
+  console &c = con();
+  selection sel;
+  c.write("Name des Statuskataloges:");
+  sel.katalog = c.read_line();
+  c.writeln();
+  list_elements(sel.katalog);
+  wait_for_enter();
+  for (const dirrec &chain : get_cat_dir(sel.katalog))
+    c.writeln(pad_left(chain.schlag, 15) + format_int(chain.records, 4));
+  for (;;) {
+    c.write("Satznummer              :");
+    const std::string line = c.read_line();
+    if (const auto n = leading_element_number(line)) {
+      sel.satz = *n;
+      return sel;
+    }
+    if (c.input_ended()) io_error(io_code::invalid_numeric, "Satznummer");
+    c.writeln(cp("Bitte eine ganze Zahl als Satznummer eingeben."));
+  }
+}
+
+// Number of fresh organic matter fractions in use: the last one whose first carbon entry is set.
+int fraction_count(const statrec &st) {
+  for (int j = ops_fraction_count; j >= 1; --j)
+    if (st.ops[j].c[1] != 0) return j;
+  return 0;
+}
+
+struct shown_status {
+  int satz = 0;
+  statrec st;
+  int vor = -1, next = -1;
+};
+
+shown_status read_status(const std::string &katalog, int satz) {
+  shown_status s;
+  s.satz = satz;
+  s.st = status_lesen(katalog, satz);
+  s.vor = satz_vor();
+  s.next = satz_next();
+  return s;
+}
+
+// Colours of the status screen: header line, body and key line.
+constexpr int winhdlcol = colour::white, winhdlbg = colour::green;
+constexpr int stdtxtcol = colour::yellow, stdtxtbg = colour::blue;
+constexpr int dwnlincol = colour::white, dwnlinbg = colour::green;
+
+void draw_status(const shown_status &s, bool with_organic_n) {
+  console &c = con();
+  const statrec &st = s.st;
+  c.window(1, 1, screen_cols, screen_rows);
+  c.textattr(attr_of(stdtxtcol, stdtxtbg));
+  c.clrscr();
+
+  // The header bar is painted into the cells like the window tools do; this also makes the line
+  // presenter print the whole screen at each key wait instead of streaming its lines.
+  const std::uint8_t header = attr_of(winhdlcol, winhdlbg);
+  paint_bar(1, 1, screen_cols, header);
+  c.textattr(header);
+  c.write(" Schlag:" + st.schlag + "  am " + datum(st.tag, st.jahr) +
+          "       Satz: " + format_int(s.satz, 5));
+  c.gotoxy(1, 2);
+
+  c.textattr(attr_of(stdtxtcol, stdtxtbg));
+  if (s.vor == -1)
+    c.writeln("Startstatus:");
+  else if (s.next == -1)
+    c.writeln("Endstatus:");
+  else
+    c.writeln("Profilstatus:");
+  c.writeln(" S    BTem   BFeu     NIN     AMN    uOS     aOS");
+
+  double n_summe = 0; // kg N/ha
+  for (int i = 1; i <= layer_count; ++i) {
+    std::string row = format_int(i, 2) + format_fixed(st.botem[i], 8, 1) +
+                      format_fixed(st.bofeu[i], 7, 1) + format_fixed(st.nin[i], 8, 1) +
+                      format_fixed(st.amn[i], 8, 1);
+    if (i <= 6)
+      row += format_fixed(st.aos[i] + st.sos[i], 8, 0) + format_fixed(st.aos[i], 8, 0);
+    else
+      row += pad_left("0", 8) + pad_left("0", 8);
+    c.writeln(row);
+    n_summe += st.nin[i] + st.amn[i];
+  }
+
+  const int fractions = fraction_count(st);
+  if (with_organic_n) {
+    sysstat system;
+    system.ks = st;
+    system.opsanz = fractions;
+    n_summe += os_n(system) + st.nobfl;
+    c.writeln(" N-Summe im System :" + format_fixed(n_summe, 7, 1) + " kg/ha;  " +
+              format_int(fractions, 1) + " OPS-Fraktionen");
+  }
+
+  c.textattr(attr_of(dwnlincol, dwnlinbg));
+  c.write(cp("    [ESC] - Ende             [PGDN] - Nachfolger           [PGUP] - Vorgänger"));
+}
+
+} // namespace
+
+int run(const std::vector<std::string> &args) {
+  console &c = con();
+  c.clrscr();
+
+  parameter_tables tables;
+  const char *vdaten = std::getenv("VDATEN");
+  const std::string dpath = vdaten ? vdaten : "";
+  if (!dpath.empty()) {
+    tables.open = true;
+    VAR_INIT(dpath + "\\sysdat\\");
+  }
+
+  selection sel;
+  if (args.size() < 2) {
+    sel = select_interactively();
+  } else {
+    sel.katalog = args[0];
+    const auto n = element_number(args[1]);
+    if (!n) {
+      c.writeln("Satznummer " + args[1] + " ist keine ganze Zahl");
+      _halt(15);
+    }
+    sel.satz = *n;
+  }
+
+  c.writeln("Satz:" + format_int(sel.satz, 4));
+  shown_status shown = read_status(sel.katalog, sel.satz);
+  if (args.size() == 3)
+    while (shown.vor > 0)
+      shown = read_status(sel.katalog, shown.vor);
+
+  for (;;) {
+    draw_status(shown, !dpath.empty());
+    int k = c.read_key();
+    if (k == key::esc) break;
+    int target = shown.satz;
+    if (k == key::extended) {
+      k = c.read_key();
+      if (k == key::pgup && shown.vor > 0) target = shown.vor;
+      if (k == key::pgdn && shown.next > 0) target = shown.next;
+      // An extended key cut off by the end of input ends the program like Esc.
+      if (c.input_ended()) break;
+    }
+    shown = read_status(sel.katalog, target);
+  }
+  return 0;
+}
+
+} // namespace talix::catlook
