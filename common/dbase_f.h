@@ -2,7 +2,21 @@
 // dBase III tables (.DBF): the one way the programs read and change their tables. A table is
 // opened shared, its field layout learnt from the header; a current record is read on
 // positioning; single fields are written straight into the file; blank records are appended.
-#include <cstdint>
+//
+// How tables are read:
+// - Version byte 3 (dBase III) and 2 (dBase II) are understood; any other byte shows
+//   "Keine dBase-Datei!" and ends the program like error() does, naming the file.
+// - The data start and the record length are computed from the field descriptors; the header's
+//   own length words are not consulted.
+// - A dBase III record count is read from all 32 bits at offset 4 and kept right by
+//   append_blank; tables may have any number of fields and records of any length.
+// - A header whose descriptor list runs into the end of the file (no 0x0D end mark) ends the
+//   program through error(), naming the file. When the file holds fewer whole records than the
+//   header counts (a cut-off file), the records that are really there are the table.
+// - Every write goes to the file at once. Reading is served from a read-ahead block that the
+//   object's own writes keep current; a write through any table object of this process makes
+//   the others read afresh.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,47 +29,66 @@ enum class feldatr { db_Date = 0, Zeichenkette = 1, Zahlen = 2, Logikwert = 3 };
 // One field of the table, in descriptor order.
 struct strlist {
   std::string name;
-  int index = 0;        // counted from 1
-  long anfang = 0;      // offset within the record; the deletion flag is byte 0
+  int index = 0;   // counted from 1
+  long anfang = 0; // offset within the record; the deletion flag is byte 0
   int decims = 0;
   int laenge = 0;
   feldatr typ = feldatr::Zeichenkette;
 };
 
-// How get_real words its message for a field that holds no number. STARTGEN leaves out the
-// field name.
+// How get_real words its message for a field that holds no number. STARTGEN, SUNRAD and
+// WGESTIM leave out the field name.
 enum class number_message { with_field_name, without_field_name };
 void set_number_message(number_message style);
 
 class db_file {
 public:
-  // Opens and analyses the table `name` (DOS-style or host path) and reads record 1.
+  // Opens and analyses the table `name` (DOS-style or host path) and reads record 1. A table
+  // that cannot be opened ends the program: error(name + " nicht gefunden").
   explicit db_file(std::string_view name);
   virtual ~db_file();
-  db_file(const db_file&) = delete;
-  db_file& operator=(const db_file&) = delete;
+  db_file(const db_file &) = delete;
+  db_file &operator=(const db_file &) = delete;
 
+  // Makes record rno (from 1) current; false, and nothing changes, when there is no such record.
   bool go_to(long rno);
+  // go_to(recno() + 1).
   bool skip();
-  long recno() const;
+  // The current record; 0 before the first successful positioning.
+  long recno() const { return a_rec_; }
   // Name of the nr-th field (from 1), or nullopt.
   std::optional<std::string> field_name(int nr) const;
   // The field's type when the table has it.
   std::optional<feldatr> is_field(std::string_view feld) const;
   // The field's bytes of the current record, unchanged; "" for a name the table lacks.
-  // typ is set when the field exists.
-  std::string get_field(std::string_view feld, feldatr& typ) const;
+  // typ is set when the field exists and left alone otherwise.
+  std::string get_field(std::string_view feld, feldatr &typ) const;
   std::string get_string(std::string_view feld) const;
+  // Length and decimal count of the field, 0 for a name the table lacks.
   int get_field_len(std::string_view feld) const;
   int get_field_dec(std::string_view feld) const;
-  // The field as a number; ends the program through error() when it holds none.
+  // The field as a number; ends the program through error() when it holds none (a name the
+  // table lacks holds the empty text, which is no number).
   double get_real(std::string_view feld) const;
+  // Searches forward from the current record: a number field takes the first record whose value
+  // is not below the search value, any other field the first whose text without trailing
+  // blanks equals inhalt. The found record becomes current; when none is found the last record
+  // examined stays current and the result is false.
   bool locate(std::string_view feld, std::string_view inhalt);
+  // Writes inhalt into the field of the current record on disk (texts left-aligned, other types
+  // right-aligned, cut to the field length) and reads the record again. Nothing is written for
+  // a name the table lacks, nor when there is no current record.
   void replace(std::string_view feld, std::string_view inhalt);
+  // Writes a number, right-aligned with the field's decimals, into a number field; does nothing
+  // for other types or names the table lacks. A value too wide for the field loses decimals
+  // until it fits; one that does not fit even without decimals ends the program through error().
   void put_value(std::string_view feld, double value);
+  // Appends a record of blanks followed by the 0x1A end mark and makes it current.
   void append_blank();
+  // Counts one more record and writes the count into the header.
   void inc_reccount();
-  // "Fehler: " + message in row 24 with a bell; waits for Enter.
+  // "Fehler: " + message in row 24 of the text window with a bell; waits for Enter (not at end
+  // of input).
   void warning(std::string_view message) const;
   // warning, then ends the program with exit code 0.
   [[noreturn]] void error(std::string_view message) const;
@@ -65,14 +98,17 @@ public:
   long dbrecl() const { return dbrecl_; }
   long headlength() const { return headlength_; }
   int dbase_version() const { return dbase_version_; }
-  const std::vector<strlist>& fields() const { return fields_; }
-  const std::string& path() const { return path_; }
+  const std::vector<strlist> &fields() const { return fields_; }
+  const std::string &path() const { return path_; }
 
 private:
-  const strlist* find(std::string_view feld) const;
+  const strlist *find(std::string_view feld) const;
+  void analyse_header();
+  // Writes bytes at a file position and keeps the read-ahead block current.
+  void write_through(long pos, std::string_view bytes);
   struct impl;
-  impl* impl_ = nullptr; // file handle and read-ahead, kept out of the header
-  std::string path_;
+  std::unique_ptr<impl> impl_; // file handle, read-ahead block and name index
+  std::string path_;           // the name as given, for messages
   std::vector<strlist> fields_;
   long dbrecl_ = 1;
   long headlength_ = 0;

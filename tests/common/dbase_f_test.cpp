@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "console.h"
+#include "cp437.h"
+#include "dbase_f.h"
+#include "dbf_table.h"
+#include "numtext.h"
+#include "process.h"
+#include "test_support.h"
+
+namespace talix {
+namespace {
+
+using test::read_file;
+using test::scratch_dir;
+using test::write_file;
+
+std::string bytes(std::initializer_list<int> list) {
+  std::string s;
+  for (int b : list)
+    s += static_cast<char>(b);
+  return s;
+}
+
+// What a program shows when a table error stops it.
+struct stop {
+  int code = -1;
+  std::string row24; // row 24 of the screen, code page 437
+  std::string transcript;
+  int bells = 0;
+  int waits = 0;
+};
+
+stop expect_stop(const std::function<void()> &action, std::string_view keys = "\r") {
+  virtual_presenter &v = install_virtual_console();
+  v.push_keys(keys);
+  stop s;
+  try {
+    action();
+    ADD_FAILURE() << "the program did not stop";
+  } catch (const process_end &e) {
+    s.code = e.code();
+  }
+  s.row24 = con().screen().row_text(24);
+  s.transcript = v.transcript;
+  s.bells = v.bells;
+  s.waits = v.waits;
+  return s;
+}
+
+class dbase_f : public ::testing::Test {
+protected:
+  void SetUp() override { install_virtual_console(); }
+  void TearDown() override { set_number_message(number_message::with_field_name); }
+  std::string table(const std::vector<dbf_field> &fields,
+                    const std::vector<std::vector<std::string>> &rows,
+                    const std::string &name = "t.dbf") {
+    write_dbf(dir / name, fields, rows, dbf_date{2024, 1, 2});
+    return dir / name;
+  }
+  scratch_dir dir;
+};
+
+TEST_F(dbase_f, learns_the_layout_and_hands_out_fields_unchanged) {
+  const auto path = table({{"NAME", 'C', 6, 0},
+                           {"K_STAB", 'N', 8, 3},
+                           {"FAKTOR", 'F', 5, 1},
+                           {"DATUM", 'D', 8, 0},
+                           {"OK", 'L', 1, 0},
+                           {"NOTIZ", 'M', 10, 0}},
+                          {{cp("Böden"), "   0.125", "  1.5", "19960229", "T", "0000000012"}});
+  db_file t(path);
+  EXPECT_EQ(t.dbase_version(), 3);
+  EXPECT_EQ(t.fieldcount(), 6);
+  EXPECT_EQ(t.headlength(), 32 + 6 * 32 + 1);
+  EXPECT_EQ(t.dbrecl(), 1 + 6 + 8 + 5 + 8 + 1 + 10);
+  EXPECT_EQ(t.reccount(), 1);
+  EXPECT_EQ(t.recno(), 1);
+  EXPECT_EQ(t.fields()[1].anfang, 7);
+  EXPECT_EQ(t.fields()[5].anfang, 29);
+  EXPECT_EQ(t.fields()[5].index, 6);
+
+  EXPECT_EQ(t.field_name(2), "K_STAB");
+  EXPECT_EQ(t.field_name(7), std::nullopt);
+  EXPECT_EQ(t.field_name(0), std::nullopt);
+  const std::vector<std::pair<const char *, feldatr>> types{
+      {"NAME", feldatr::Zeichenkette}, {"K_STAB", feldatr::Zahlen},
+      {"FAKTOR", feldatr::Zahlen},     {"DATUM", feldatr::db_Date},
+      {"OK", feldatr::Logikwert},      {"NOTIZ", feldatr::Zeichenkette}};
+  for (const auto &[name, typ] : types)
+    EXPECT_EQ(t.is_field(name), typ) << name;
+  EXPECT_EQ(t.is_field("name"), std::nullopt); // names are compared exactly
+  EXPECT_EQ(t.get_field_len("K_STAB"), 8);
+  EXPECT_EQ(t.get_field_dec("K_STAB"), 3);
+  EXPECT_EQ(t.get_field_len("NONE"), 0);
+  EXPECT_EQ(t.get_field_dec("NONE"), 0);
+
+  feldatr typ = feldatr::Logikwert;
+  EXPECT_EQ(t.get_field("NAME", typ), cp("Böden "));
+  EXPECT_EQ(typ, feldatr::Zeichenkette);
+  typ = feldatr::Logikwert;
+  EXPECT_EQ(t.get_field("NONE", typ), "");
+  EXPECT_EQ(typ, feldatr::Logikwert);
+  EXPECT_EQ(t.get_string("DATUM"), "19960229");
+  EXPECT_DOUBLE_EQ(t.get_real("K_STAB"), 0.125);
+  EXPECT_DOUBLE_EQ(t.get_real("FAKTOR"), 1.5);
+}
+
+TEST_F(dbase_f, positions_only_on_records_that_exist) {
+  db_file t(table({{"N", 'N', 3, 0}}, {{"1"}, {"2"}, {"3"}}));
+  EXPECT_TRUE(t.skip());
+  EXPECT_EQ(t.get_real("N"), 2);
+  for (long bad : {0L, -1L, 4L}) {
+    EXPECT_FALSE(t.go_to(bad)) << bad;
+    EXPECT_EQ(t.recno(), 2);
+    EXPECT_EQ(t.get_real("N"), 2);
+  }
+  EXPECT_TRUE(t.go_to(3));
+  EXPECT_FALSE(t.skip());
+  EXPECT_EQ(t.recno(), 3);
+  EXPECT_EQ(t.get_real("N"), 3);
+  EXPECT_TRUE(t.go_to(1));
+  EXPECT_EQ(t.get_real("N"), 1);
+
+  db_file empty(table({{"N", 'N', 3, 0}}, {}, "e.dbf"));
+  EXPECT_EQ(empty.reccount(), 0);
+  EXPECT_EQ(empty.recno(), 0);
+  EXPECT_FALSE(empty.go_to(1));
+  EXPECT_FALSE(empty.skip());
+  EXPECT_FALSE(empty.locate("N", "0"));
+}
+
+TEST_F(dbase_f, get_real_follows_the_number_rule) {
+  const std::vector<std::pair<std::string, std::optional<double>>> cases{
+      {"     12.50", 12.5},  {"      -0.5", -0.5}, {"        +3", 3.0},  {"     1.5E2", 150.0},
+      {"      2e-3", 0.002}, {"        .5", 0.5},  {"       12.", 12.0}, {"  -1.25E+1", -12.5},
+      {"          ", {}},    {"      12.5", 12.5}, {"     1 2.5", {}},   {"       abc", {}},
+      {"    1e5000", {}},    {"       --1", {}},   {"     1.2.3", {}},   {"        e5", {}},
+      {"        1e", {}},    {"         -", {}},   {"      1,5 ", {}},
+  };
+  std::vector<std::vector<std::string>> rows;
+  for (const auto &c : cases)
+    rows.push_back({c.first});
+  db_file t(table({{"X", 'N', 10, 2}}, rows));
+  for (std::size_t r = 0; r < cases.size(); ++r) {
+    ASSERT_TRUE(t.go_to(static_cast<long>(r) + 1));
+    const auto &[text, want] = cases[r];
+    if (want) {
+      EXPECT_EQ(t.get_real("X"), *want) << text;
+    } else {
+      const stop s = expect_stop([&] { t.get_real("X"); });
+      EXPECT_EQ(s.code, 0) << text;
+      EXPECT_EQ(s.row24, "Fehler: " + text + " in X ist keine real-Zahl") << text;
+    }
+  }
+}
+
+TEST_F(dbase_f, get_real_agrees_with_the_general_number_reader) {
+  // Number texts of every shape the fast reading path meets or hands on, compared bit for bit.
+  db_file t(table({{"X", 'N', 30, 0}}, {{"0"}}));
+  std::mt19937 rng(20240102);
+  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < 3000; ++i) {
+    std::string s;
+    if (pick(3) == 0) s += "+-"[pick(2)];
+    for (int k = pick(21); k > 0; --k)
+      s += static_cast<char>('0' + pick(10));
+    if (pick(2)) s += '.';
+    for (int k = pick(24); k > 0 && s.size() < 28; --k)
+      s += static_cast<char>('0' + pick(10));
+    if (pick(6) == 0) s += "e" + std::to_string(pick(40) - 20);
+    if (pick(20) == 0) s += " x."[pick(3)];
+    if (s.size() > 30) s.resize(30);
+    t.replace("X", s);
+    const std::string stored = t.get_string("X");
+    const auto want = parse_number(stored);
+    if (want) {
+      const double got = t.get_real("X");
+      EXPECT_EQ(got, *want) << stored;
+      EXPECT_EQ(std::signbit(got), std::signbit(*want)) << stored;
+    } else {
+      EXPECT_EQ(expect_stop([&] { t.get_real("X"); }).code, 0) << stored;
+    }
+  }
+}
+
+TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) {
+  db_file t(table({{"SONN", 'N', 4, 1}}, {{""}}));
+  stop s = expect_stop([&] { t.get_real("SONN"); }, "x\r");
+  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.row24, "Fehler:      in SONN ist keine real-Zahl");
+  EXPECT_EQ(s.transcript, "Fehler:      in SONN ist keine real-Zahl");
+  EXPECT_EQ(s.bells, 1);
+  EXPECT_EQ(s.waits, 2); // the x is passed over, Enter ends the wait
+
+  set_number_message(number_message::without_field_name);
+  s = expect_stop([&] { t.get_real("SONN"); }, "");
+  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.row24, "Fehler:      ist keine real-Zahl");
+  EXPECT_EQ(s.waits, 1); // at the end of the input nobody waits
+  set_number_message(number_message::with_field_name);
+
+  // Row 24 of the current text window.
+  virtual_presenter &v = install_virtual_console();
+  con().window(5, 2, 70, 25);
+  t.warning("Achtung");
+  EXPECT_EQ(con().screen().row_text(25), "    Fehler: Achtung");
+  EXPECT_EQ(v.bells, 1);
+
+  s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
+  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.row24, "Fehler: " + (dir / "fehlt.dbf") + " nicht gefunden");
+}
+
+TEST_F(dbase_f, locate_searches_forward_from_the_current_record) {
+  db_file t(table({{"KEY", 'C', 6, 0}, {"WERT", 'N', 5, 1}},
+                  {{"10", "3.0"}, {"NORM", "7.0"}, {"NORM", "5.0"}, {"", ""}}));
+  // A number field takes the first value not below the search value: 7 for 5.
+  EXPECT_TRUE(t.locate("WERT", "5"));
+  EXPECT_EQ(t.recno(), 2);
+  EXPECT_TRUE(t.locate("WERT", "5")); // from the current record on
+  EXPECT_EQ(t.recno(), 2);
+  EXPECT_TRUE(t.go_to(1));
+  EXPECT_TRUE(t.locate("WERT", "6.99999999999")); // within 1e-10 counts as reached
+  EXPECT_EQ(t.recno(), 2);
+  // A blank number field counts as 0.
+  EXPECT_TRUE(t.go_to(3));
+  EXPECT_TRUE(t.locate("WERT", "-1"));
+  EXPECT_EQ(t.recno(), 3);
+  EXPECT_TRUE(t.locate("WERT", "-0.5"));
+  EXPECT_TRUE(t.go_to(4));
+  EXPECT_TRUE(t.locate("WERT", "0"));
+  EXPECT_FALSE(t.locate("WERT", "100"));
+  EXPECT_EQ(t.recno(), 4);
+
+  // "10" followed by blanks is no number, but locate finds it by its text.
+  EXPECT_TRUE(t.go_to(1));
+  EXPECT_EQ(expect_stop([&] { t.get_real("KEY"); }).row24,
+            "Fehler: 10     in KEY ist keine real-Zahl");
+  EXPECT_TRUE(t.locate("KEY", "10"));
+  EXPECT_EQ(t.recno(), 1);
+  EXPECT_TRUE(t.locate("KEY", "NORM   ")); // trailing blanks of the search text do not count
+  EXPECT_EQ(t.recno(), 2);
+  EXPECT_TRUE(t.skip());
+  EXPECT_TRUE(t.locate("KEY", "NORM"));
+  EXPECT_EQ(t.recno(), 3);
+  EXPECT_TRUE(t.go_to(1));
+  EXPECT_FALSE(t.locate("KEY", "norm"));
+  EXPECT_EQ(t.recno(), 4); // the last record examined stays current
+  EXPECT_TRUE(t.go_to(1));
+  EXPECT_FALSE(t.locate("KEY", " 10")); // a number text keeps its leading blanks
+}
+
+TEST_F(dbase_f, writes_exactly_the_bytes_of_the_field) {
+  // NAME C(4), WERT N(6,2), DATUM D(8), OK L(1): header 161 bytes, records of 20 bytes.
+  const auto path =
+      table({{"NAME", 'C', 4, 0}, {"WERT", 'N', 6, 2}, {"DATUM", 'D', 8, 0}, {"OK", 'L', 1, 0}},
+            {{"WXYZ", "  1.00", "20240101", "T"}, {"QQ", "2.00", "20240102", "F"}});
+  std::string want = read_file(path);
+  ASSERT_EQ(want.size(), 161u + 2 * 20 + 1);
+  {
+    db_file t(path);
+    t.replace("NAME", "AB");
+    t.put_value("WERT", 3.14159);
+    EXPECT_EQ(t.get_string("NAME"), "AB  "); // the record is read again
+    EXPECT_EQ(t.get_real("WERT"), 3.14);
+    ASSERT_TRUE(t.skip());
+    t.replace("NAME", "ABCDEFG"); // cut to the field length
+    t.replace("DATUM", "2024");   // anything but text is right-aligned
+    t.replace("OK", "");
+    t.replace("NONE", "X");          // no such field: nothing is written
+    t.put_value("NAME", 1.0);        // not a number field: nothing is written
+    t.put_value("WERT", -12345.678); // too wide: decimals give way
+    EXPECT_EQ(t.recno(), 2);
+  }
+  want.replace(162, 4, "AB  ");
+  want.replace(166, 6, "  3.14");
+  want.replace(182, 4, "ABCD");
+  want.replace(186, 6, "-12346");
+  want.replace(192, 8, "    2024");
+  want.replace(200, 1, " ");
+  EXPECT_EQ(read_file(path), want);
+
+  db_file t(path);
+  const stop s = expect_stop([&] { t.put_value("WERT", 1234567.0); });
+  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.transcript,
+            "Fehler: Wert 1234567 passt nicht in das Feld WERT (6 Zeichen) von " + path);
+  EXPECT_EQ(expect_stop([&] { t.put_value("WERT", NAN); }).code, 0);
+  EXPECT_EQ(read_file(path), want);
+}
+
+TEST_F(dbase_f, append_blank_writes_a_blank_record_and_the_end_mark) {
+  const auto path =
+      table({{"NAME", 'C', 4, 0}, {"WERT", 'N', 6, 2}}, {{"AAAA", "  1.00"}, {"BBBB", "  2.00"}});
+  std::string want = read_file(path); // header 97 bytes, records of 11 bytes
+  {
+    db_file t(path);
+    t.append_blank();
+    EXPECT_EQ(t.reccount(), 3);
+    EXPECT_EQ(t.recno(), 3);
+    EXPECT_EQ(t.get_string("NAME"), "    ");
+    t.append_blank();
+    t.replace("NAME", "D");
+    t.put_value("WERT", 4);
+    EXPECT_TRUE(t.go_to(2));
+    EXPECT_EQ(t.get_string("NAME"), "BBBB");
+  }
+  want[4] = 4;
+  want.resize(97 + 2 * 11);
+  want += std::string(11, ' ') + " D     4.00" + bytes({0x1A});
+  EXPECT_EQ(read_file(path), want);
+
+  db_file empty(table({{"N", 'N', 3, 0}}, {}, "e.dbf"));
+  empty.replace("N", "1"); // no current record: the header stays whole
+  empty.append_blank();
+  empty.replace("N", "7");
+  EXPECT_EQ(read_file(dir / "e.dbf").substr(64), bytes({0x0D}) + "   7" + bytes({0x1A}));
+  EXPECT_EQ(read_file(dir / "e.dbf")[4], 1);
+}
+
+TEST_F(dbase_f, reads_the_dbase2_layout) {
+  // Version 2: count at byte 1, descriptors of 16 bytes from byte 8, length at 12, decimals at 13.
+  std::string file = bytes({2, 2, 0, 0, 0, 0, 0, 0});
+  file += "SNR" + std::string(8, '\0') + "C" + bytes({3, 0, 0, 0});
+  file += "WERT" + std::string(7, '\0') + "N" + bytes({5, 1, 0, 0});
+  file += bytes({0x0D}) + " ab   1.5" + " cd  -2.0" + bytes({0x1A});
+  write_file(dir / "v2.dbf", file);
+  {
+    db_file t(dir / "v2.dbf");
+    EXPECT_EQ(t.dbase_version(), 2);
+    EXPECT_EQ(t.headlength(), 41);
+    EXPECT_EQ(t.dbrecl(), 9);
+    EXPECT_EQ(t.reccount(), 2);
+    EXPECT_EQ(t.get_string("SNR"), "ab ");
+    EXPECT_EQ(t.get_field_dec("WERT"), 1);
+    EXPECT_TRUE(t.skip());
+    EXPECT_EQ(t.get_real("WERT"), -2.0);
+    t.append_blank();
+    t.put_value("WERT", 7.25);
+  }
+  file[1] = 3;
+  file.resize(41 + 18);
+  file += "      7.3" + bytes({0x1A});
+  EXPECT_EQ(read_file(dir / "v2.dbf"), file);
+}
+
+TEST_F(dbase_f, collects_field_names_by_the_name_rule) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"ab_C", "a"}, {"SNR", "SNR"}, {"A1_Z", "A1_Z"}, {"Xy", "X"}, {"1ST", "1ST"}, {"K-STAB", "K"},
+  };
+  for (const auto &[stored, name] : cases) {
+    db_file t(table({{stored, 'C', 2, 0}}, {{"ok"}}));
+    EXPECT_EQ(t.field_name(1), name) << stored;
+    EXPECT_EQ(t.get_string(name), "ok") << stored;
+  }
+  // Eleven name bytes without NUL run into the type letter, and at most 16 characters count.
+  std::string file = read_file(table({{"X", 'C', 2, 0}}, {{"ok"}}));
+  file.replace(32, 11, "ABCDEFGHIJK");
+  file.replace(44, 4, "LMNO"); // field data address, normally 0
+  write_file(dir / "long.dbf", file);
+  db_file t(dir / "long.dbf");
+  EXPECT_EQ(t.field_name(1), "ABCDEFGHIJKCLMNO");
+}
+
+TEST_F(dbase_f, computes_header_and_record_length_from_the_descriptors) {
+  std::string file =
+      read_file(table({{"A", 'C', 3, 0}, {"B", 'N', 4, 0}}, {{"x", "1"}, {"y", "2"}}));
+  file[8] = static_cast<char>(200); // header length word
+  file[10] = 99;                    // record length word
+  write_file(dir / "odd.dbf", file);
+  db_file t(dir / "odd.dbf");
+  EXPECT_EQ(t.headlength(), 97);
+  EXPECT_EQ(t.dbrecl(), 8);
+  EXPECT_TRUE(t.go_to(2));
+  EXPECT_EQ(t.get_string("A"), "y  ");
+  EXPECT_EQ(t.get_real("B"), 2);
+}
+
+TEST_F(dbase_f, handles_tables_beyond_the_old_limits) {
+  // More than 65535 records: the count has 32 bits, and append_blank keeps them right.
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 1; r <= 70000; ++r)
+    rows.push_back({std::to_string(r % 1000)});
+  const auto path = table({{"N", 'N', 3, 0}}, rows);
+  {
+    db_file t(path);
+    EXPECT_EQ(t.reccount(), 70000);
+    EXPECT_TRUE(t.go_to(69999));
+    EXPECT_EQ(t.get_real("N"), 999);
+    t.append_blank();
+    EXPECT_EQ(t.recno(), 70001);
+  }
+  EXPECT_EQ(read_file(path).substr(4, 4), bytes({0x71, 0x11, 0x01, 0x00}));
+
+  // 300 fields, records of 3001 bytes.
+  std::vector<dbf_field> fields;
+  std::vector<std::string> row;
+  for (int k = 1; k <= 300; ++k) {
+    fields.push_back({"F" + std::to_string(k), 'N', 10, 0});
+    row.push_back(std::to_string(k * 3));
+  }
+  db_file wide(table(fields, {row, row}, "wide.dbf"));
+  EXPECT_EQ(wide.dbrecl(), 3001);
+  EXPECT_EQ(wide.get_real("F300"), 900);
+  EXPECT_TRUE(wide.go_to(2));
+  wide.put_value("F250", 1.0);
+  EXPECT_EQ(wide.get_real("F250"), 1);
+  EXPECT_EQ(wide.get_real("F249"), 747);
+  EXPECT_TRUE(wide.go_to(1));
+  EXPECT_EQ(wide.get_real("F250"), 750);
+}
+
+TEST_F(dbase_f, refuses_files_that_are_no_tables_or_cut_off) {
+  const std::string good = read_file(table({{"A", 'C', 3, 0}}, {{"x"}, {"y"}, {"z"}}));
+  const std::string cut_header =
+      "Fehler: Tabelle " + (dir / "bad.dbf") + cp(" ist abgeschnitten (Dateikopf unvollständig)");
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"", cut_header},
+      {good.substr(0, 64), cut_header},
+      {good.substr(0, 50), cut_header},
+      {"\x05" + good.substr(1),
+       "Keine dBase-Datei!\nFehler: " + (dir / "bad.dbf") + " ist keine dBase-Datei"},
+  };
+  for (const auto &[content, message] : cases) {
+    write_file(dir / "bad.dbf", content);
+    const stop s = expect_stop([&] { db_file t(dir / "bad.dbf"); });
+    EXPECT_EQ(s.code, 0) << content.size();
+    EXPECT_EQ(s.transcript, message) << content.size();
+  }
+
+  // Records cut off: the whole records that are there make the table.
+  write_file(dir / "short.dbf", good.substr(0, 65 + 2 * 4 + 2));
+  db_file t(dir / "short.dbf");
+  EXPECT_EQ(t.reccount(), 2);
+  EXPECT_TRUE(t.go_to(2));
+  EXPECT_EQ(t.get_string("A"), "y  ");
+  EXPECT_FALSE(t.go_to(3));
+}
+
+TEST_F(dbase_f, writes_reach_the_file_and_other_readers_at_once) {
+  const auto path = table({{"N", 'N', 4, 0}}, {{"1"}, {"2"}});
+  db_file writer(path);
+  db_file reader(path); // has read ahead before the write
+  writer.replace("N", "11");
+  EXPECT_EQ(read_file(path).substr(66, 4), "  11");
+  EXPECT_TRUE(reader.go_to(1));
+  EXPECT_EQ(reader.get_real("N"), 11);
+  writer.append_blank();
+  EXPECT_EQ(db_file(path).reccount(), 3);
+
+  // A table the user may only read is read; writing to it is a run-time error.
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  if (::geteuid() != 0) {
+    db_file read_only(path);
+    EXPECT_EQ(read_only.get_real("N"), 11);
+    EXPECT_EQ(expect_stop([&] { read_only.replace("N", "5"); }).code, io_code::access_denied);
+  }
+}
+
+TEST_F(dbase_f, opens_dos_style_names_without_regard_to_case) {
+  table({{"N", 'N', 4, 0}}, {{"1"}}, "WETTER.DBF");
+  db_file t(dir / "wetter.dbf");
+  EXPECT_EQ(t.get_real("N"), 1);
+}
+
+} // namespace
+} // namespace talix
