@@ -31,6 +31,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "console.h"
 #include "cp437.h"
@@ -101,6 +102,15 @@ extern "C" void restore_on_signal(int sig) {
   }
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+// Gives the signals we took back to their default action.
+void release_signals() {
+  for (const int sig : handled_signals) {
+    struct sigaction old{};
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == restore_on_signal)
+      std::signal(sig, SIG_DFL);
+  }
 }
 
 bool codeset_is_utf8(const char* codeset) {
@@ -211,12 +221,17 @@ private:
 
     if (!::isatty(0) || !::isatty(1)) return false;
     restore.have_tty = ::tcgetattr(0, &restore.tty) == 0;
-    // Our handlers go in first, so curses keeps its own off these signals.
-    for (const int sig : handled_signals) std::signal(sig, restore_on_signal);
+    // Our handlers go in first, so curses keeps its own off these signals. A signal the
+    // process was started to ignore stays ignored.
+    for (const int sig : handled_signals) {
+      struct sigaction old{};
+      if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      std::signal(sig, restore_on_signal);
+    }
 
     screen_handle_ = ::newterm(nullptr, stdout, stdin);
     if (screen_handle_ == nullptr) {
-      for (const int sig : handled_signals) std::signal(sig, SIG_DFL);
+      release_signals();
       return false;
     }
     ::set_term(screen_handle_);
@@ -226,6 +241,15 @@ private:
     ::keypad(stdscr, TRUE);
     ::intrflush(stdscr, FALSE);
     ::set_escdelay(25);
+    // The sequences of the VT220 editing keys, which many terminals (and tmux) send whatever
+    // their terminal description says.
+    const std::pair<const char*, int> vt_keys[] = {
+        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
+        {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
+        {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
+        {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT}};
+    for (const auto& [seq, code] : vt_keys) ::define_key(seq, code);
     termios t{};
     if (::tcgetattr(0, &t) == 0) {
       t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
@@ -264,7 +288,7 @@ private:
     ::endwin();
     ::delscreen(screen_handle_);
     screen_handle_ = nullptr;
-    for (const int sig : handled_signals) std::signal(sig, SIG_DFL);
+    release_signals();
     if (final_screen) {
       const std::string text = screen_text_utf8(*final_screen);
       std::fwrite(text.data(), 1, text.size(), stdout);

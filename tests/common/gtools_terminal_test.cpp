@@ -1,0 +1,213 @@
+// The window tools on a real terminal: halt_demo runs in a tmux pane with TERM=xterm-256color and
+// LANG=C, and the pane's contents and modes are read back with tmux.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+using namespace talix::test;
+
+namespace {
+
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string run_command(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    l.erase(l.find_last_not_of(' ') + 1);
+    lines.push_back(l);
+  }
+  return lines;
+}
+
+bool wait_for(const std::function<bool()>& ready) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < until) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return ready();
+}
+
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// A tmux server of its own with one pane of the given size running `command` in sh. The shell
+// records the tty modes before and after the program and its exit code, then stays alive so the
+// pane can be read after the program ended.
+class tmux_pane {
+public:
+  tmux_pane(int cols, int rows, const std::string& program_args, const scratch_dir& dir)
+      : socket_("talix-console-" + std::to_string(::getpid()) + "-" + std::to_string(++count_)),
+        dir_(dir) {
+    const std::string program =
+        "env -u LC_ALL -u LC_CTYPE -u TALIX_CONSOLE TERM=xterm-256color LANG=C " +
+        program_path("halt_demo") + " " + program_args;
+    const std::string script = "trap : INT; cd " + shell_quote(dir.path().string()) +
+                               " && stty -g > before; " + program +
+                               "; echo $? > code; stty -g > after; sleep 120";
+    tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
+         shell_quote(script));
+  }
+  ~tmux_pane() { tmux("kill-server"); }
+
+  std::string tmux(const std::string& args) const {
+    return run_command("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+  }
+  std::vector<std::string> capture() const { return split_lines(tmux("capture-pane -p")); }
+  std::string flag(const std::string& name) const {
+    std::string v = tmux("display-message -p '#{" + name + "}'");
+    while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+    return v;
+  }
+  bool shows(const std::string& text) const {
+    for (const auto& l : capture())
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  void send(const std::string& key) const { tmux("send-keys " + key); }
+  // The exit code the shell saw, once the program has ended.
+  std::string exit_code() const {
+    if (!wait_for([&] { return exists(dir_ / "code") && exists(dir_ / "after"); })) return "none";
+    std::string c = read_file(dir_ / "code");
+    while (!c.empty() && c.back() == '\n') c.pop_back();
+    return c;
+  }
+  bool tty_modes_restored() const { return read_file(dir_ / "before") == read_file(dir_ / "after"); }
+
+private:
+  static inline int count_ = 0;
+  std::string socket_;
+  const scratch_dir& dir_;
+};
+
+class TerminalTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+} // namespace
+
+TEST_F(TerminalTest, NumberedErrorInAWindowProgram) {
+  scratch_dir dir;
+  tmux_pane pane(80, 25, "halt 11", dir);
+  ASSERT_TRUE(wait_for([&] { return pane.shows("weiter mit jeder Taste"); }));
+  EXPECT_EQ(pane.flag("alternate_on"), "1");
+  const auto rows = pane.capture();
+  ASSERT_GE(rows.size(), 15u);
+  // LANG=C must not cost the umlauts or the box characters.
+  EXPECT_EQ(rows[0], "Fenstertest äöü");
+  EXPECT_EQ(rows[1], "");
+  EXPECT_EQ(rows[2], " TEC 11:  mehr als 20 Schichten angefordert");
+  EXPECT_EQ(rows[3], "");
+  EXPECT_EQ(rows[4], " ..... weiter mit jeder Taste");
+  EXPECT_EQ(rows[5], "");
+  EXPECT_EQ(rows[9], std::string(19, ' ') + "╔════════════════ Demo ═════════════════╗");
+  EXPECT_EQ(rows[10], std::string(19, ' ') + "║Fenster offen                          ║");
+  EXPECT_EQ(rows[14], std::string(19, ' ') + "╚═══════════════════════════════════════╝");
+
+  pane.send("x");
+  EXPECT_EQ(pane.exit_code(), "11");
+  EXPECT_TRUE(pane.tty_modes_restored());
+  EXPECT_EQ(pane.flag("alternate_on"), "0");
+  EXPECT_EQ(pane.flag("cursor_flag"), "1");
+  EXPECT_EQ(pane.flag("keypad_cursor_flag"), "0");
+  // The last screen stays readable in the shell.
+  EXPECT_TRUE(pane.shows(" TEC 11:  mehr als 20 Schichten angefordert"));
+  EXPECT_TRUE(pane.shows("╚═══"));
+}
+
+TEST_F(TerminalTest, KeysDecodeToPcCodesAndCtrlCRestoresTheTerminal) {
+  scratch_dir dir;
+  tmux_pane pane(80, 25, "keys keys.txt", dir);
+  ASSERT_TRUE(wait_for([&] { return pane.shows("Fenster offen"); }));
+  const std::vector<std::string> keys = {"Up",  "Down", "Left",   "Right",  "PPage", "NPage",
+                                         "IC",  "DC",   "Home",   "End",    "Enter", "Escape",
+                                         "BSpace", "C-e", "C-x", "C-s", "C-d", "C-g", "C-v",
+                                         "C-y", "F1",   "a"};
+  for (const auto& k : keys) {
+    pane.send(k);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+  const std::string expected = "0 72 0 80 0 75 0 77 0 73 0 81 0 82 0 83 0 71 0 79 13 27 8 5 24 "
+                               "19 4 7 22 25 0 59 97 ";
+  std::string got;
+  wait_for([&] {
+    got.clear();
+    if (exists(dir / "keys.txt"))
+      for (const auto& l : split_lines(read_file(dir / "keys.txt"))) got += l + " ";
+    return got.size() >= expected.size();
+  });
+  EXPECT_EQ(got, expected);
+
+  pane.send("C-c");
+  EXPECT_EQ(pane.exit_code(), "130");
+  EXPECT_TRUE(pane.tty_modes_restored());
+  EXPECT_EQ(pane.flag("alternate_on"), "0");
+  EXPECT_EQ(pane.flag("cursor_flag"), "1");
+  EXPECT_EQ(pane.flag("keypad_cursor_flag"), "0");
+}
+
+TEST_F(TerminalTest, TerminalsLargerAndSmallerThanTheScreen) {
+  struct size_case {
+    int cols, rows;
+  };
+  for (const auto [cols, rows] : {size_case{100, 30}, size_case{50, 20}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    scratch_dir dir;
+    tmux_pane pane(cols, rows, "halt 21", dir);
+    ASSERT_TRUE(wait_for([&] { return pane.shows("weiter mit jeder Taste"); }));
+    const auto lines = pane.capture();
+    ASSERT_GE(lines.size(), 11u);
+    EXPECT_EQ(lines[2], "Abbruch mit Fehlercode 21");
+    if (cols > 80) {
+      // The 80 x 25 screen sits at the top-left corner.
+      EXPECT_EQ(lines[9], std::string(19, ' ') + "╔════════════════ Demo ═════════════════╗");
+      for (const auto& l : lines) EXPECT_LE(l.size(), 80u * 3);
+    } else {
+      // What fits is shown: the frame up to the terminal's last column.
+      EXPECT_EQ(lines[9].substr(0, 22), std::string(19, ' ') + "╔");
+      EXPECT_NE(lines[9].find(" Demo "), std::string::npos);
+      EXPECT_EQ(lines[9].find("╗"), std::string::npos);
+    }
+    pane.send("Enter");
+    EXPECT_EQ(pane.exit_code(), "21");
+    EXPECT_TRUE(pane.tty_modes_restored());
+  }
+}
+
+TEST_F(TerminalTest, StreamProgramLeavesItsLinesOnTheScreen) {
+  scratch_dir dir;
+  tmux_pane pane(80, 25, "lines", dir);
+  EXPECT_EQ(pane.exit_code(), "0");
+  EXPECT_TRUE(pane.shows("Zeile 40"));
+  EXPECT_TRUE(pane.shows("Zeile 17"));
+  EXPECT_TRUE(pane.tty_modes_restored());
+}

@@ -1,0 +1,44 @@
+// A small program for the terminal tests: it opens a framed window and then
+//   halt_demo halt <code>       stops with the numbered error <code>
+//   halt_demo keys <file>       writes the code of every key read to <file>, one per line, and
+//                               ends on 'q' (or at end of input)
+//   halt_demo lines             writes 40 numbered lines and ends (a stream program)
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "cp437.h"
+#include "gtools.h"
+#include "process.h"
+
+namespace {
+
+int run(const std::vector<std::string>& args) {
+  using namespace talix;
+  const std::string mode = args.empty() ? "" : args[0];
+  if (mode == "lines") {
+    for (int i = 1; i <= 40; ++i) con().writeln("Zeile " + std::to_string(i));
+    return 0;
+  }
+  con().textattr(0x07);
+  con().clrscr();
+  con().writeln(cp("Fenstertest äöü"));
+  open_window(20, 10, 60, 15, colour::yellow, colour::blue, "Demo", 1);
+  con().write("Fenster offen");
+  if (mode == "halt") _halt(args.size() > 1 ? std::stoi(args[1]) : 1);
+  if (mode == "keys" && args.size() > 1) {
+    std::ofstream out(args[1]);
+    for (;;) {
+      const int k = con().read_key();
+      if (con().input_ended() || k == 'q') break;
+      out << k << std::endl;
+    }
+  }
+  close_window();
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return talix::program_main(argc, argv, run); }
