@@ -125,6 +125,7 @@ std::string console::read_line() {
   if (auto line = presenter_->read_line(screen_)) {
     write(*line);
     new_line();
+    presenter_->line_ended();
     return *line;
   }
   input_ended_ = true;

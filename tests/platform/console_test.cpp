@@ -29,3 +29,117 @@ TEST(Console, EndOfInputAnswersEscSoWaitsNeverHang) {
   EXPECT_TRUE(con().input_ended());
   EXPECT_EQ(con().read_line(), "");
 }
+
+TEST(Console, ControlCharactersActAsOnTheDosConsole) {
+  auto& v = install_virtual_console();
+  auto& c = con();
+  c.write("abc\bX\rY\nZ\a");
+  EXPECT_EQ(c.screen().row_text(1), "YbX");
+  EXPECT_EQ(c.screen().row_text(2), " Z"); // a line feed keeps the column
+  EXPECT_EQ(v.bells, 1);
+  // Impossible windows and positions are ignored.
+  c.window(0, 1, 80, 25);
+  c.window(10, 10, 5, 12);
+  EXPECT_EQ(c.screen().win_x1, 1);
+  EXPECT_EQ(c.screen().win_x2, 80);
+  c.gotoxy(81, 1);
+  EXPECT_EQ(c.wherex(), 3);
+  c.textattr(0x07);
+  c.textcolor(colour::yellow + 16);
+  c.textbackground(colour::blue);
+  EXPECT_EQ(c.textattr(), 0x9E);
+  c.delay(500);
+  EXPECT_EQ(v.delayed_ms, 500);
+}
+
+TEST(Console, ReadLineEchoesAndEndsTheLine) {
+  auto& v = install_virtual_console();
+  v.lines.push_back("S__DEMO.stc");
+  con().write("Name:");
+  EXPECT_EQ(con().read_line(), "S__DEMO.stc");
+  EXPECT_EQ(con().screen().row_text(1), "Name:S__DEMO.stc");
+  EXPECT_EQ(con().wherey(), 2);
+  EXPECT_EQ(v.transcript, "Name:S__DEMO.stc\n");
+}
+
+TEST(Console, ScreenTextShowsGlyphsAndCutsBlankEnds) {
+  install_virtual_console();
+  auto& c = con();
+  c.put_cell(3, 2, {201, 0x1F});
+  c.put_cell(4, 2, {205, 0x1F});
+  c.put_cell(5, 2, {0x84, 0x1F}); // ä
+  c.put_cell(6, 2, {0x10, 0x1F}); // a control byte shows its picture
+  c.put_cell(7, 4, {'x', 0x07});
+  c.put_cell(80, 5, {' ', 0x70}); // coloured blanks still count as blank
+  EXPECT_EQ(screen_text_utf8(c.screen()), "\n  ╔═ä►\n\n      x\n");
+  install_virtual_console();
+  EXPECT_EQ(screen_text_utf8(con().screen()), "");
+}
+
+TEST(Console, PresenterChoice) {
+  struct row {
+    const char* env;
+    bool in, out;
+    presenter_kind kind;
+  };
+  const row rows[] = {
+      {nullptr, true, true, presenter_kind::terminal},
+      {nullptr, true, false, presenter_kind::line},
+      {nullptr, false, true, presenter_kind::line},
+      {"", false, false, presenter_kind::line},
+      {"line", true, true, presenter_kind::line},
+      {"terminal", false, false, presenter_kind::terminal},
+      {"other", true, true, presenter_kind::terminal},
+  };
+  for (const auto& [env, in, out, kind] : rows)
+    EXPECT_EQ(choose_presenter(env, in, out), kind) << (env ? env : "(unset)") << in << out;
+}
+
+TEST(Console, KeyBytesDecodeToPcCodes) {
+  struct row {
+    std::string bytes;
+    bool complete;
+    std::vector<int> codes;
+    std::size_t used;
+  };
+  const row rows[] = {
+      {"a", false, {'a'}, 1},
+      {"\r\n", false, {13}, 2},
+      {"\r", false, {}, 0}, // a line end may follow
+      {"\r", true, {13}, 1},
+      {"\rx", false, {13}, 1},
+      {"\n", false, {13}, 1},
+      {"\x7f", false, {8}, 1},
+      {"\x08", false, {8}, 1},
+      {"\x05", false, {5}, 1},
+      {"\x1b", false, {}, 0},
+      {"\x1b", true, {27}, 1},
+      {"\x1bq", false, {27}, 1},
+      {"\x1b[A", false, {0, 72}, 3},
+      {"\x1bOB", false, {0, 80}, 3},
+      {"\x1b[D", false, {0, 75}, 3},
+      {"\x1b[1;5C", false, {0, 77}, 6},
+      {"\x1b[5~", false, {0, 73}, 4},
+      {"\x1b[6~", false, {0, 81}, 4},
+      {"\x1b[2~", false, {0, 82}, 4},
+      {"\x1b[3~x", false, {0, 83}, 4},
+      {"\x1b[3;2~", false, {0, 83}, 6},
+      {"\x1b[1~", false, {0, 71}, 4},
+      {"\x1b[H", false, {0, 71}, 3},
+      {"\x1b[4~", false, {0, 79}, 4},
+      {"\x1bOP", false, {0, 59}, 3},
+      {"\x1b[21~", false, {0, 68}, 5},
+      {"\x1b[99~", false, {}, 5}, // unknown: swallowed
+      {"\x1b[", false, {}, 0},
+      {"\x1b[5", false, {}, 0},
+      {"\x1b[5", true, {27}, 1},
+      {"\xc3\xa4", false, {0x84}, 2},
+      {"\xc3", false, {}, 0},
+      {"\xe2\x95\x94", false, {201}, 3},
+  };
+  for (const auto& r : rows) {
+    const auto k = decode_key_bytes(r.bytes, r.complete);
+    EXPECT_EQ(k.codes, r.codes) << testing::PrintToString(r.bytes);
+    EXPECT_EQ(k.used, r.used) << testing::PrintToString(r.bytes);
+  }
+}
