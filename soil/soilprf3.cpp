@@ -18,12 +18,17 @@ namespace {
 constexpr int data_inconsistency = 24;
 
 // Every value the profile keeps is a 6-byte real.
-double r6(double x) { return round_real6(x); }
+double r6(double x) {
+  return round_real6(x);
+}
 
-long whole(double x) { return static_cast<long>(round_half_away(x)); }
+long whole(double x) {
+  return static_cast<long>(round_half_away(x));
+}
 
 std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.back() == ' ')
+    s.pop_back();
   return s;
 }
 
@@ -32,7 +37,7 @@ struct horizon {
   double nin0, k_nin, fkap, k_fkap, pwp, k_pwp, tsd, k_tsd, trd, k_trd, hkap, fat, lambda, ct;
 };
 
-horizon read_horizon(parmspace& hrzn) {
+horizon read_horizon(parmspace &hrzn) {
   horizon h{};
   h.nin0 = r6(hrzn.parm("NIN0"));
   h.k_nin = r6(hrzn.parm("K_NIN"));
@@ -51,7 +56,7 @@ horizon read_horizon(parmspace& hrzn) {
   return h;
 }
 
-[[noreturn]] void refuse_horizon(const std::string& type_name, const char* field) {
+[[noreturn]] void refuse_horizon(const std::string &type_name, const char *field) {
   con().writeln(cp("Horizont ") + rtrim(type_name) + ": " + field + cp(" ist 0"));
   _halt(data_inconsistency);
 }
@@ -65,13 +70,12 @@ void t_tiefboden::add_layer(double disp, double fkp, double lambda, int snr, dou
   schichten_.emplace_back(disp, fkp, lambda, snr, pwp);
 }
 
-soilprofil::soilprofil(std::string_view dpath, std::string_view prfname,
-                       profile_variant variant) {
+soilprofil::soilprofil(std::string_view dpath, std::string_view prfname, profile_variant variant) {
   const bool prognosis = variant == profile_variant::prognosis;
   if (prognosis) {
     // The prognosis reads the dispersion factor from the first record of the general table and
     // leaves the table standing there.
-    parmspace* allg = vars().allg_parm.get();
+    parmspace *allg = vars().allg_parm.get();
     if (!allg) throw std::logic_error("soilprofil: the general parameter table is not open");
     long first = 1;
     std::string name;
@@ -177,12 +181,14 @@ soilprofil::soilprofil(std::string_view dpath, std::string_view prfname,
   Dr_Effct = Dr_Depth < 1 ? 1.0 : r6(prfl.parm("DR_EFFCT"));
 }
 
-void soilprofil::put_fkap(int ix, layer_array& f) const {
-  for (int i = 1; i <= ix && i <= layer_count; ++i) f[i] = fkap[i];
+void soilprofil::put_fkap(int ix, layer_array &f) const {
+  for (int i = 1; i <= ix && i <= layer_count; ++i)
+    f[i] = fkap[i];
 }
 
-void soilprofil::put_pwp(int ix, layer_array& f) const {
-  for (int i = 1; i <= ix && i <= layer_count; ++i) f[i] = pwp[i];
+void soilprofil::put_pwp(int ix, layer_array &f) const {
+  for (int i = 1; i <= ix && i <= layer_count; ++i)
+    f[i] = pwp[i];
 }
 
 double soilprofil::put_nin0(int ix, double level) const {

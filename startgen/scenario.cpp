@@ -9,7 +9,8 @@
 namespace talix {
 
 int make_snr(std::string_view schlag) {
-  while (!schlag.empty() && schlag.front() == '_') schlag.remove_prefix(1);
+  while (!schlag.empty() && schlag.front() == '_')
+    schlag.remove_prefix(1);
   const std::size_t cut = schlag.find('-') != std::string_view::npos ? 2 : 1;
   schlag.remove_suffix(cut < schlag.size() ? cut : schlag.size());
   const auto n = parse_integer(schlag);

@@ -1,0 +1,152 @@
+#include "soil_fixture.h"
+
+#include <filesystem>
+
+#include "numtext.h"
+
+namespace talix::test {
+
+std::string num(double value, int decimals) {
+  return format_fixed(value, 0, decimals);
+}
+
+namespace {
+
+const std::vector<std::string> horizon_names = {"KRUME", "NIN0",  "K_NIN", "FKAP",   "K_FKAP",
+                                                "PWP",   "K_PWP", "TSD",   "K_TSD",  "TRD",
+                                                "K_TRD", "HKAP",  "FAT",   "LAMBDA", "CT"};
+
+} // namespace
+
+std::vector<dbf_field> soil_db::horizon_layout() const {
+  std::vector<dbf_field> f{{"NAME", 'C', 10, 0}};
+  for (const auto &n : horizon_names) {
+    bool left_out = false;
+    for (const auto &l : horizon_fields_left_out)
+      left_out = left_out || l == n;
+    if (!left_out) f.push_back({n, 'N', 10, 4});
+  }
+  return f;
+}
+
+std::vector<dbf_field> soil_db::default_field_layout() {
+  return {{"SNR", 'N', 4, 0},      {"UTLG", 'N', 2, 0},      {"NLEVEL", 'N', 6, 2},
+          {"CREP", 'N', 8, 2},     {"IMMISSION", 'N', 6, 1}, {"NIED", 'N', 6, 0},
+          {"LTEM", 'N', 6, 2},     {"NFK0", 'N', 6, 1},      {"STANDORT", 'C', 10, 0},
+          {"STARTDAT", 'D', 8, 0}, {"STATUSANF", 'N', 6, 0}, {"STATUSEND", 'N', 6, 0}};
+}
+
+void soil_db::write(const std::string &dir, const std::string &db) const {
+  namespace fs = std::filesystem;
+  fs::create_directories(fs::path(dir) / "sysdat");
+  const std::string sys = (fs::path(dir) / "sysdat").string() + "/";
+
+  std::vector<std::vector<std::string>> rows;
+  for (const auto &a : aparm)
+    rows.push_back({a.name, num(a.k_stab, 5), num(a.k_akt, 5), num(a.k_aos, 5), num(a.cnr_obs, 2),
+                    num(a.disp_kf, 4)});
+  write_dbf(sys + "TLXAPARM.DBF",
+            {{"NAME", 'C', 10, 0},
+             {"K_STAB", 'N', 10, 5},
+             {"K_AKT", 'N', 10, 5},
+             {"K_AOS", 'N', 10, 5},
+             {"CNR_OBS", 'N', 8, 2},
+             {"DISP_KF", 'N', 8, 4}},
+            rows);
+
+  rows.clear();
+  const std::vector<dbf_field> hl = horizon_layout();
+  for (const auto &h : horizons) {
+    const std::map<std::string, double> v = {
+        {"KRUME", h.krume},   {"NIN0", h.nin0},     {"K_NIN", h.k_nin}, {"FKAP", h.fkap},
+        {"K_FKAP", h.k_fkap}, {"PWP", h.pwp},       {"K_PWP", h.k_pwp}, {"TSD", h.tsd},
+        {"K_TSD", h.k_tsd},   {"TRD", h.trd},       {"K_TRD", h.k_trd}, {"HKAP", h.hkap},
+        {"FAT", h.fat},       {"LAMBDA", h.lambda}, {"CT", h.ct}};
+    std::vector<std::string> row{h.name};
+    for (std::size_t i = 1; i < hl.size(); ++i)
+      row.push_back(num(v.at(hl[i].name), 4));
+    rows.push_back(row);
+  }
+  write_dbf(sys + "tlxhrzn.dbf", hl, rows);
+
+  std::vector<dbf_field> pl{{"NAME", 'C', 10, 0}, {"HANZ", 'N', 3, 0}};
+  std::size_t max_h = 1;
+  for (const auto &p : profiles)
+    max_h = std::max(max_h, p.h.size());
+  for (std::size_t k = 1; k <= max_h; ++k)
+    pl.push_back({"H" + std::to_string(k), 'N', 4, 0});
+  for (int k = 1; k <= 9; ++k)
+    pl.push_back({"HRZ" + std::to_string(k), 'C', 10, 0});
+  pl.push_back({"DR_DEPTH", 'N', 3, 0});
+  pl.push_back({"DR_EFFCT", 'N', 6, 3});
+  rows.clear();
+  for (const auto &p : profiles) {
+    std::vector<std::string> row{p.name,
+                                 num(p.hanz >= 0 ? p.hanz : static_cast<int>(p.h.size()), 0)};
+    for (std::size_t k = 0; k < max_h; ++k)
+      row.push_back(k < p.h.size() ? num(p.h[k], 0) : "");
+    for (std::size_t k = 0; k < 9; ++k)
+      row.push_back(k < p.hrz.size() ? p.hrz[k] : "");
+    row.push_back(num(p.dr_depth, 0));
+    row.push_back(num(p.dr_effct, 3));
+    rows.push_back(row);
+  }
+  write_dbf(sys + "tlxprfl.dbf", pl, rows);
+
+  rows.clear();
+  for (const auto &f : fields) {
+    std::vector<std::string> row;
+    for (const auto &col : field_layout) {
+      const std::string &n = col.name;
+      if (n == "SNR")
+        row.push_back(num(f.snr, 0));
+      else if (n == "UTLG")
+        row.push_back(num(f.utlg, 0));
+      else if (n == "NLEVEL")
+        row.push_back(f.nlevel);
+      else if (n == "CREP")
+        row.push_back(f.crep);
+      else if (n == "IMMISSION")
+        row.push_back(f.immission);
+      else if (n == "NIED")
+        row.push_back(f.nied);
+      else if (n == "LTEM")
+        row.push_back(f.ltem);
+      else if (n == "NFK0")
+        row.push_back(f.nfk0);
+      else if (n == "STANDORT")
+        row.push_back(f.standort);
+      else if (n == "STARTDAT")
+        row.push_back(f.startdat);
+      else
+        row.push_back("");
+    }
+    rows.push_back(row);
+  }
+  write_dbf((fs::path(dir) / ("FDA" + db + ".DBF")).string(), field_layout, rows);
+}
+
+soil_db default_db() {
+  soil_db db;
+  // The first record is not the general set: the prognosis reads DISP_KF from record 1.
+  db.aparm = {{"ALT", 0.002, 0.001, 0.05, 8.0, 0.25}, {"NORM", 0.006, 0.002, 0.08, 10.0, 0.4}};
+  db.horizons = {
+      // name krume nin0 k_nin fkap k_fkap pwp k_pwp tsd k_tsd trd k_trd hkap fat lambda ct
+      {"AP", 1, 12.0, 4.0, 36.0, 2.0, 12.0, 1.0, 2.60, -0.02, 1.45, -0.08, 0.9, 14.0, 0.35, 1.2},
+      {"BV", 0, 6.0, 2.0, 34.0, 1.5, 14.0, 0.8, 2.65, -0.01, 1.55, -0.05, 0.8, 18.0, 0.30, 0.4},
+      {"C", 0, 3.0, 1.0, 30.0, 1.0, 10.0, 0.5, 2.65, 0.0, 1.60, -0.03, 0.7, 12.0, 0.25, 0.1},
+  };
+  db.profiles = {
+      {"LOESS", {3, 8, 12}, {"AP", "BV", "C"}, 0, 0.0},
+      {"TIEF", {3, 25}, {"AP", "C"}, 9, 0.4},
+      {"SAND", {1, 2}, {"AP", "C"}, 0, 0.0},
+  };
+  db.fields = {
+      {1, 0, "2.00", "1.50", "20.0", "650", "8.50", "80.0", "LOESS", "20230901"},
+      {2, 0, "3.00", "2.00", "25.0", "550", "9.00", "60.0", "TIEF", "20230101"},
+      {12, 3, "1.00", "1.00", "15.0", "700", "7.50", "100.0", "SAND", "20231015"},
+  };
+  return db;
+}
+
+} // namespace talix::test

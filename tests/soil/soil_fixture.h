@@ -1,0 +1,61 @@
+#pragma once
+// A small database for the soil, start status and stand-in tests: the general parameter table,
+// the profile and horizon tables in sysdat/, and a field table, written with the table tool's
+// library from rows the tests may change before writing.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dbf_table.h"
+
+namespace talix::test {
+
+struct horizon_row {
+  std::string name;
+  double krume, nin0, k_nin, fkap, k_fkap, pwp, k_pwp, tsd, k_tsd, trd, k_trd, hkap, fat, lambda,
+      ct;
+};
+
+struct profile_row {
+  std::string name;
+  std::vector<int> h;           // last layer of each horizon; HANZ is its size unless hanz is set
+  std::vector<std::string> hrz; // type names for HRZ1.. (at most 9)
+  int dr_depth = 0;
+  double dr_effct = 0.0;
+  int hanz = -1;
+};
+
+struct aparm_row {
+  std::string name;
+  double k_stab, k_akt, k_aos, cnr_obs, disp_kf;
+};
+
+struct field_row {
+  int snr, utlg;
+  std::string nlevel, crep, immission, nied, ltem, nfk0; // as stored, so tests can blank them
+  std::string standort, startdat;
+};
+
+struct soil_db {
+  std::vector<aparm_row> aparm;
+  std::vector<horizon_row> horizons;
+  std::vector<profile_row> profiles;
+  std::vector<field_row> fields;
+  // Field layouts that tests may narrow or drop (by name).
+  std::vector<dbf_field> horizon_layout() const;
+  std::vector<dbf_field> field_layout = default_field_layout();
+  static std::vector<dbf_field> default_field_layout();
+  std::vector<std::string> horizon_fields_left_out;
+
+  // The tables as written by write(): sysdat/TLXAPARM.DBF, sysdat/tlxprfl.dbf,
+  // sysdat/tlxhrzn.dbf, FDA<db>.DBF.
+  void write(const std::string &dir, const std::string &db = "TEST") const;
+};
+
+// Three horizon types (AP topsoil, BV, C), sites LOESS (3 horizons, 12 layers), TIEF (25 layers,
+// drained) and SAND (2 layers), and three fields: ___10 on LOESS, ___20 on TIEF, 12-3 on SAND.
+soil_db default_db();
+
+std::string num(double value, int decimals);
+
+} // namespace talix::test
