@@ -1,1 +1,37 @@
 #include "dbparm.h"
+
+#include "console.h"
+#include "cp437.h"
+#include "gtools.h"
+
+namespace talix {
+
+parmspace::parmspace(std::string_view datei) : db_file(datei) {
+  if (auto name = field_name(1)) feld1_ = *name;
+}
+
+bool parmspace::select(long& satz, std::string& name) {
+  if (satz != 0) {
+    if (!go_to(satz)) return false;
+    name = get_string(feld1_);
+    return true;
+  }
+  // A table without records cannot hold the set; locate would have nothing to examine.
+  if (!go_to(1)) return false;
+  const bool ok = locate(feld1_, name);
+  satz = recno();
+  return ok;
+}
+
+double parmspace::parm(std::string_view prm) {
+  if (is_field(prm) != feldatr::Zahlen) no_parm_value(prm);
+  return get_real(prm);
+}
+
+void no_parm_value(std::string_view prm) {
+  con().write(cp("Dem Parameter ") + std::string(prm) +
+              cp(" konnte kein Wert zugewiesen werden !"));
+  _halt(19);
+}
+
+} // namespace talix

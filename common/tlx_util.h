@@ -9,18 +9,27 @@
 
 namespace talix {
 
+// Date texts are YYYYMMDD; a longer text is cut to 8 characters. A part that is not a number
+// counts as 0.
 int dbfyear(std::string_view datum);
+// Day of the year (1 = 1 January). Every year divisible by 4 counts as a leap year, 1900 too:
+// the day numbers in the tables and statuses were always counted so.
 int dbfdaynr(std::string_view datum);
-// dd.mm.yy of day t of year j (t = 0: 31 December of j - 1; t beyond the year: next year).
+// dd.mm.yy of day t of year j by the Gregorian calendar: t = 0 is 31 December of j - 1, days
+// before it and days beyond the year's end fall into the years before and after.
 std::string datum(int t, int j);
+// a-z turned into A-Z; every other byte (umlauts too) unchanged.
 std::string CAPITAL(std::string_view x);
 double Minimum(double x, double y);
-// Effective mineralisation time from fine-soil content (%), precipitation (mm) and annual mean
-// temperature (degC).
+// Effective mineralisation time [d/a] from fine-soil content [%], annual precipitation [mm]
+// and annual mean air temperature [degC].
 double w_m_z(double fat, double nied, double ltem);
 
+// Carbon of the decomposable soil organic matter in layers 1..6 [kg/ha].
 double obs_c(const sysstat& s);
+// Nitrogen in it [kg/ha], by CNR_OBS of the general set.
 double obs_n(const sysstat& s);
+// Nitrogen in the fresh organic matter fractions in use [kg/ha], by CNR of each fraction's set.
 double ops_n(const sysstat& s);
 double os_n(const sysstat& s);
 

@@ -17,12 +17,12 @@ struct sysstat {
 };
 
 struct tlx_vars {
-  std::unique_ptr<parmspace> allg_parm;
-  std::unique_ptr<parmspace> plantparm;
-  std::unique_ptr<parmspace> opsparm;
-  std::unique_ptr<parmspace> pest_parm;
-  long parmrec = 0;
-  std::string parmbez;
+  std::unique_ptr<parmspace> allg_parm; // TLXAPARM.DBF, the general set "NORM" selected
+  std::unique_ptr<parmspace> plantparm; // TLXPFLAN.DBF, crop parameters
+  std::unique_ptr<parmspace> opsparm;   // TLXOPSPA.DBF, fresh organic matter fractions
+  std::unique_ptr<parmspace> pest_parm; // TLXAGCHM.DBF, agrochemical parameters
+  long parmrec = 0;                     // record of the general set
+  std::string parmbez;                  // name of the general set
   bool parmok = false;
 };
 tlx_vars& vars();

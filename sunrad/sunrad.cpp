@@ -1,0 +1,164 @@
+#include "sunrad.h"
+
+#include "console.h"
+#include "cp437.h"
+#include "dbase_f.h"
+#include "dospath.h"
+#include "numtext.h"
+
+namespace talix::sunrad {
+
+namespace {
+
+constexpr std::array<int, breakpoints> days{1,   10,  20,  30,  45,  55,  80,  95,  105, 115, 125,
+                                            135, 145, 155, 165, 173, 185, 195, 205, 215, 225, 235,
+                                            250, 270, 290, 300, 315, 325, 335, 345, 356, 367};
+
+// Tabulated latitudes [deg N] and their spacing.
+constexpr double phi1 = 50.5, phi2 = 52.5, phi3 = 54.5, spacing = 2;
+
+constexpr reference_table at_50_5{{805,  828,  866,  915,  1000, 1062, 1221, 1316, 1378, 1438, 1494,
+                                   1544, 1587, 1619, 1638, 1642, 1630, 1603, 1565, 1519, 1465, 1408,
+                                   1317, 1192, 1066, 1005, 920,  871,  832,  806,  796,  807},
+                                  {650,  711,  822,  977,  1285, 1533, 2233, 2662, 2931, 3179, 3398,
+                                   3583, 3729, 3831, 3886, 3895, 3850, 3760, 3627, 3456, 3251, 3018,
+                                   2628, 2071, 1531, 1290, 986,  831,  718,  649,  624,  655}};
+constexpr reference_table at_52_5{{772,  797,  839,  892,  984,  1051, 1222, 1324, 1391, 1455, 1516,
+                                   1572, 1619, 1654, 1675, 1679, 1665, 1636, 1595, 1543, 1485, 1423,
+                                   1325, 1190, 1056, 990,  898,  844,  801,  772,  761,  774},
+                                  {545,  604,  712,  864,  1170, 1418, 2133, 2577, 2859, 3120, 3353,
+                                   3550, 3706, 3816, 3876, 3886, 3837, 3741, 3599, 3417, 3199, 2953,
+                                   2545, 1968, 1418, 1176, 873,  721,  611,  544,  520,  549}};
+constexpr reference_table at_54_5{{735,  762,  808,  866,  967,  1039, 1223, 1333, 1405, 1475, 1541,
+                                   1602, 1654, 1693, 1716, 1721, 1706, 1674, 1627, 1571, 1508, 1440,
+                                   1334, 1189, 1044, 973,  873,  814,  767,  735,  723,  737},
+                                  {444,  500,  604,  752,  1054, 1303, 2030, 2489, 2784, 3058, 3304,
+                                   3514, 3682, 3800, 3864, 3875, 3823, 3721, 3569, 3375, 3144, 2885,
+                                   2459, 1863, 1305, 1061, 762,  614,  507,  443,  421,  448}};
+
+constexpr std::array<int, 13> month_length{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+int between(int low, int high, double phi, double phi_low) {
+  return static_cast<int>(round_half_away(low + (high - low) / spacing * (phi - phi_low)));
+}
+
+reference_table interpolate(const reference_table& low, const reference_table& high, double phi,
+                            double phi_low) {
+  reference_table out;
+  for (int k = 0; k < breakpoints; ++k) {
+    out.s0[k] = between(low.s0[k], high.s0[k], phi, phi_low);
+    out.q0[k] = between(low.q0[k], high.q0[k], phi, phi_low);
+  }
+  return out;
+}
+
+// The characters from..to (counted from 1) of a text, fewer when the text is shorter.
+std::string_view piece(std::string_view text, std::size_t from, std::size_t to) {
+  if (from > text.size()) return {};
+  return text.substr(from - 1, to - from + 1);
+}
+
+void say(const std::vector<std::string>& lines) {
+  con().writeln();
+  for (const auto& line : lines)
+    con().writeln(cp(line));
+}
+
+// Sets the short "<text> ist keine real-Zahl" message for this run and restores the usual one.
+struct short_number_message {
+  short_number_message() { set_number_message(number_message::without_field_name); }
+  ~short_number_message() { set_number_message(number_message::with_field_name); }
+  short_number_message(const short_number_message&) = delete;
+  short_number_message& operator=(const short_number_message&) = delete;
+};
+
+constexpr const char* abort_line = " Programmabbruch!";
+
+} // namespace
+
+const std::array<int, breakpoints>& breakpoint_days() {
+  return days;
+}
+
+reference_table table_for_latitude(double phi) {
+  if (phi <= phi1) return at_50_5;
+  if (phi <= phi2) return interpolate(at_50_5, at_52_5, phi, phi1);
+  if (phi <= phi3) return interpolate(at_52_5, at_54_5, phi, phi2);
+  return at_54_5;
+}
+
+int day_of_year(int day, int month, int year2) {
+  int n = day;
+  for (int m = 1; m < month && m <= 12; ++m)
+    n += month_length[m];
+  if (month > 2 && year2 % 4 == 0) ++n;
+  return n;
+}
+
+double global_radiation(const reference_table& table, int n, double s) {
+  int k = 0;
+  while (k + 1 < breakpoints - 1 && days[k + 1] < n)
+    ++k;
+  const double dn = static_cast<double>(n - days[k]);
+  const double dd = static_cast<double>(days[k + 1] - days[k]);
+  const double s0 = table.s0[k] + (table.s0[k + 1] - table.s0[k]) / dd * dn;
+  const double q0 = table.q0[k] + (table.q0[k + 1] - table.q0[k]) / dd * dn;
+  return round_half_away((0.6 * (100 * s) / s0 + 0.2) * q0);
+}
+
+int run(const std::vector<std::string>& args) {
+  if (args.size() != 3) {
+    say({" Falsche Anzahl Parameter (<>3) fuer den Programmlauf zur",
+         " Umrechnung Sonnenscheindauer in Globalstrahlung.", abort_line});
+    return 0;
+  }
+  const auto phi = parse_number(args[2]);
+  if (!phi) {
+    say({" Falscher Eingabewert für geographische Breite.", abort_line});
+    return 0;
+  }
+  if (*phi > 55 || *phi < 49) {
+    say({" Falscher Eingabebereich für geographische Breite.", abort_line});
+    return 0;
+  }
+  const reference_table table = table_for_latitude(*phi);
+  const std::string& name = args[1];
+
+  short_number_message message_style;
+  db_file weather(resolve_path(args[0] + name.substr(0, 8) + ".dbf"));
+  if (!weather.is_field("DATUM")) {
+    say({" In der Datei " + name + ".dbf ist das Feld DATUM nicht vorhanden", abort_line});
+    return 0;
+  }
+  for (long r = 1; r <= weather.reccount(); ++r) {
+    if (!weather.go_to(r)) {
+      say({" Fehler in Datei " + name + ".dbf. Programmabbruch!"});
+      return 0;
+    }
+    const std::string date = weather.get_string("DATUM");
+    const auto day = parse_integer(piece(date, 7, 8));
+    const auto month = parse_integer(piece(date, 5, 6));
+    const auto year = parse_integer(piece(date, 3, 4));
+    if (!day || !month || !year) {
+      say({" Konvertierungsfehler im Feld DATUM in Datei " + name + ".dbf. Programmabbruch!"});
+      return 0;
+    }
+    if (*day < 1 || *day > 31) {
+      say({" Fehler in der Datumsangabe für die Tagesnummer in Datei " + name + ".dbf.",
+           abort_line});
+      return 0;
+    }
+    if (*month < 0 || *month > 12) {
+      say({" Fehler in der Datumsangabe für die Monatsnummer in Datei " + name + ".dbf.",
+           abort_line});
+      return 0;
+    }
+    const int n =
+        day_of_year(static_cast<int>(*day), static_cast<int>(*month), static_cast<int>(*year));
+    const double glob = global_radiation(table, n, weather.get_real("SONN"));
+    weather.replace("GLOB", format_fixed(glob, 6, 1));
+  }
+  return 0;
+}
+
+} // namespace talix::sunrad
