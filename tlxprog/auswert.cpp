@@ -1,0 +1,115 @@
+#include "auswert.h"
+
+#include <cmath>
+
+#include "console.h"
+#include "cp437.h"
+#include "dbase_f.h"
+#include "gtools.h"
+#include "tlx_vars.h"
+
+namespace talix::prog {
+
+namespace {
+
+[[noreturn]] void stop(const char *message, int code) {
+  con().clrscr();
+  con().writeln(cp(message));
+  _halt(code);
+}
+
+// Parameters of the fresh organic matter fractions, from their sets in the OPS table.
+void read_ops_parms(om_pools &pools, const statrec &s) {
+  parmspace &ops = *vars().opsparm;
+  for (std::size_t i = 0; i < pools.ops.size(); ++i) {
+    long satz = s.ops[i + 1].nr;
+    std::string name;
+    if (!ops.select(satz, name)) stop("TLXPROG: Fehler beim Lesen der OPS-Parameter", 6);
+    pools.ops[i].k = ops.parm("K");
+    pools.ops[i].eta = ops.parm("ETA");
+    pools.ops[i].cnr = ops.parm("CNR");
+  }
+}
+
+// The N supply of the status's organic matter over the effective time w.
+double supply_of(const run_settings &rs, const statrec &s, double w) {
+  om_pools pools = pools_of(s);
+  read_ops_parms(pools, s);
+  return n_supply(pools, rs.general, w);
+}
+
+// Root depth in whole layers, halves to the even neighbour.
+int whole_layers(double depth) {
+  if (std::isnan(depth) || depth < 0) return 0;
+  if (depth > layer_count) return layer_count;
+  return static_cast<int>(std::nearbyint(depth));
+}
+
+// Annual N deposition [kg N/ha] of the field from the field table.
+double immission(const run_settings &rs, const job_entry &e, int snr, int utlg) {
+  db_file fda(rs.dpath + "FDA" + e.daba + ".dbf");
+  // The searches are not checked: IMMISSION is read where they leave the table.
+  fda.go_to(1);
+  fda.locate("SNR", std::to_string(snr));
+  fda.locate("UTLG", std::to_string(utlg));
+  return fda.get_real("IMMISSION");
+}
+
+} // namespace
+
+field_result evaluate(const run_settings &rs, const job_entry &e) {
+  con().clrscr();
+  field_result r;
+  statrec &s = r.st;
+  s = status_lesen(rs.dpath + "S__" + e.daba, e.recno);
+
+  root_growth roots{s.wutief, 0, 0};
+  if (s.pnr != 0) {
+    parmspace &plant = *vars().plantparm;
+    long satz = s.pnr;
+    if (!plant.select(satz, r.crop)) stop("TLXPROG: Fehler beim Lesen der Pflanzenparameter", 5);
+    for (const char *required : {"VEGDAU", "STEIL", "ART"})
+      plant.parm(required);
+    roots.wtmax = plant.parm("WTMAX");
+    roots.wwg = plant.parm("WWG");
+  }
+  // A crop at rest takes up no N: the field is evaluated as one without crop.
+  if (s.pnr != 0 && s.besruh) s.pnr = 0;
+  const int snr = field_number(s.schlag);
+  const int utlg = sub_number(s.schlag);
+
+  soilprofil prof(rs.dpath + "SYSDAT\\", e.profil, profile_variant::prognosis);
+  soil_physics(prof, s);
+  const int btief = prof.btief;
+
+  const double deposition_per_year = immission(rs, e, snr, utlg); // [kg N/ha]
+  con().writeln("fdat");
+
+  const wmz_curve curve{e.wmz_const, e.wmz_ampl, e.wmz_phase};
+  const double d = s.tag;
+  double n = 0, nmin = 0, supply = 0;
+  if (s.pnr != 0) {
+    n = 304 - d;
+    supply = supply_of(rs, s, wmz_sum(d, d + n, curve));
+    const int m = whole_layers(root_depth(n, roots, btief));
+    nmin = std::max(rootzone_nmin(m, s), 0.0);
+  } else {
+    n = 30;
+    supply = supply_of(rs, s, wmz_sum(d, d + 30, curve));
+  }
+  const double deposition = deposition_per_year * n / 365;
+  r.n_avail = nmin + supply + deposition;
+  r.n_suppl = supply + deposition;
+
+  r.layers = take_layer_figures(prof, vars().allg_parm->parm("DISP_KF"));
+  return r;
+}
+
+void evaluate_field(run_settings &rs, const job_entry &e) {
+  const field_result r = evaluate(rs, e);
+  con().writeln("4ausw");
+  con().clrscr();
+  field_report(rs, e, r);
+}
+
+} // namespace talix::prog

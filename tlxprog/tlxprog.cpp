@@ -1,0 +1,211 @@
+#include "tlxprog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "auswert.h"
+#include "console.h"
+#include "cp437.h"
+#include "dospath.h"
+#include "gtools.h"
+#include "numtext.h"
+#include "process.h"
+#include "tlx_util.h"
+#include "tlx_vars.h"
+
+namespace talix::prog {
+
+namespace {
+
+constexpr int printer_prefix_width = 8;
+
+// The three characters after the first full stop, or the first three without one.
+std::string extension_of(const std::string &arg) {
+  const auto dot = arg.find('.');
+  return dot == std::string::npos ? arg.substr(0, 3) : arg.substr(dot + 1, 3);
+}
+
+// The argument up to its first full stop; nothing when it has none.
+std::string stem_of(const std::string &arg) {
+  const auto dot = arg.find('.');
+  return dot == std::string::npos ? std::string{} : arg.substr(0, dot);
+}
+
+void select_screen(run_settings &rs) {
+  rs.device = "CON";
+  con().clrscr();
+  rs.output = open_console_output();
+  con().textcolor(colour::white);
+  con().textbackground(colour::black);
+  con().clrscr();
+  rs.pause_flag = true;
+  rs.fields_per_page = 1;
+}
+
+void usage() {
+  con().clrscr();
+  con().writeln("\x07"
+                "Fehler: Job-Kommando fehlt");
+  con().writeln("Beim Aufruf dieses Programms sind Parameter anzugeben:");
+  con().writeln(" 1.Parameter: Name der Steuerdatei                   z.B.: tlx.pro");
+  con().writeln(" 2.Parameter: Ausgabeeinheit                         z.B.: PRN oder *.PXT");
+  con().writeln(cp(" für dieses Beispiel:"));
+  con().writeln(" TLXPROG  tlx.pro prn ");
+  while (con().read_key() != key::enter && !con().input_ended()) {
+  }
+}
+
+// Reads the job file and evaluates its entries, one report each.
+void run_job(run_settings &rs) {
+  if (rs.jobname.empty()) {
+    usage();
+    return;
+  }
+  rs.page_no = 0;
+  const std::string job = rs.dpath + rs.jobname + ".PRO";
+  if (!file_exists(job)) return;
+  const std::vector<job_entry> entries = read_job_list(open_or_abort(job));
+
+  VAR_INIT(rs.dpath + "SYSDAT\\");
+  parmspace &g = *vars().allg_parm;
+  rs.general.k_aos = g.parm("K_AOS");
+  rs.general.k_akt = g.parm("K_AKT");
+  rs.general.k_stab = g.parm("K_STAB");
+  rs.general.cnr_obs = g.parm("CNR_OBS");
+
+  for (const job_entry &e : entries)
+    evaluate_field(rs, e);
+}
+
+} // namespace
+
+command_line parse_command_line(const std::vector<std::string> &args) {
+  command_line cl;
+  for (const std::string &raw : args) {
+    const std::string arg = CAPITAL(raw);
+    if (arg == "W+") cl.pause_flag = true;
+    if (arg == "PRN") {
+      cl.line_prefix = std::string(printer_prefix_width, ' ');
+      cl.pause_flag = true;
+      cl.outputs.push_back("LPT1");
+    }
+    const std::string ext = extension_of(arg);
+    if (ext == "PRO") cl.jobname = stem_of(arg);
+    if (ext == "PXT") cl.outputs.push_back(stem_of(arg) + ".PXT");
+    if (arg.starts_with("PFAD=")) {
+      cl.dpath.clear();
+      for (const char c : arg.substr(5))
+        if (c != ' ') cl.dpath += c;
+      if (!cl.dpath.ends_with('\\')) cl.dpath += '\\';
+    }
+  }
+  return cl;
+}
+
+screen_colours parse_colours(std::string_view text) {
+  if (const auto end = text.find('\x1A'); end != std::string_view::npos) text = text.substr(0, end);
+  screen_colours c;
+  std::uint8_t *const values[] = {
+      &c.toplincol, &c.toplinbg,  &c.dwnlincol, &c.dwnlinbg,  &c.buttonbg, &c.stdtxtcol,
+      &c.stdtxtbg,  &c.errtxtcol, &c.errtxtbg,  &c.winhdlcol, &c.winhdlbg, &c.nprof_nin,
+      &c.nprof_amn, &c.wprof,     &c.pflnges,   &c.pfldiff,   &c.bodn,     &c.rootn};
+  std::size_t pos = 0;
+  for (std::uint8_t *value : values) {
+    // A number may stand after blanks and empty lines; the rest of its line is skipped.
+    pos = text.find_first_not_of(" \t\r\n", pos);
+    if (pos == std::string_view::npos) break;
+    const auto end = std::min(text.find_first_of(" \t\r\n", pos), text.size());
+    const auto number = parse_integer(text.substr(pos, end - pos));
+    if (!number || *number < 0 || *number > 255) io_error(io_code::invalid_numeric, "TLXCOLOR.CFG");
+    *value = static_cast<std::uint8_t>(*number);
+    pos = text.find('\n', end);
+    if (pos == std::string_view::npos) {
+      // A line ended by CR alone, or the last line.
+      pos = text.find('\r', end);
+      if (pos == std::string_view::npos) break;
+    }
+    ++pos;
+  }
+  return c;
+}
+
+bool file_exists(std::string_view name) {
+  const std::string path = resolve_path(name);
+  for (int attempt = 1; attempt <= 20; ++attempt) {
+    if (attempt > 1) con().delay(1000);
+    int code = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      // A file held by another program is worth waiting for; anything else is final.
+      code = errno == EBUSY || errno == ETXTBSY || errno == EAGAIN
+                 ? 32
+                 : io_code_from_errno(errno, io_code::access_denied);
+    } else {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) code = io_code::access_denied;
+      ::close(fd);
+    }
+    if (code < 15) return code == 0;
+  }
+  return false;
+}
+
+std::string open_or_abort(std::string_view name) {
+  std::ifstream in(resolve_path(name), std::ios::binary);
+  if (!in) {
+    con().writeln(cp("Datei ") + std::string(name) + cp(" kann nicht geöffnet werden!"));
+    con().writeln("    .... weiter mit jeder Taste");
+    con().read_key();
+    end_process(0);
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) io_error(io_code::disk_read, name);
+  return text.str();
+}
+
+void wait_key() {
+  while (con().key_pressed())
+    con().read_key();
+  con().read_key();
+}
+
+int run(const std::vector<std::string> &args) {
+  run_settings rs;
+  if (file_exists("TLXCOLOR.CFG")) rs.colours = parse_colours(open_or_abort("tlxcolor.cfg"));
+  con().textcolor(rs.colours.stdtxtcol);
+  con().textbackground(rs.colours.stdtxtbg);
+
+  const command_line cl = parse_command_line(args);
+  rs.dpath = cl.dpath;
+  rs.jobname = cl.jobname;
+  rs.line_prefix = cl.line_prefix;
+  rs.pause_flag = cl.pause_flag;
+  for (const std::string &device : cl.outputs) {
+    // An output named earlier is left as it is: an empty report file, no print job.
+    if (rs.output) rs.output->close();
+    rs.device = device;
+    rs.output = device == "LPT1" ? open_printer() : open_report_file(device);
+  }
+  if (!rs.output) select_screen(rs);
+
+  try {
+    run_job(rs);
+  } catch (...) {
+    // The reports written before the stop stay: the file is kept, the printer gets them.
+    rs.output->close_after_stop();
+    VAR_DONE();
+    throw;
+  }
+  rs.output->close();
+  VAR_DONE();
+  cursor_on();
+  return 0;
+}
+
+} // namespace talix::prog
