@@ -322,3 +322,24 @@ TEST(CatlookSelection, AsksAgainForANumberAndStopsWhenInputEndsWithoutOne) {
   ended.lines = {cat.name};
   EXPECT_EQ(run_catlook({}), io_code::invalid_numeric);
 }
+
+TEST(CatlookProgram, PrintsEachScreenOnceInLineModeAndEndsAtEndOfInput) {
+  fixture_catalog cat;
+  // The catalog name is typed in any case and without its extension; PgDn arrives as the
+  // terminal's escape sequence.
+  const auto r = test::run_program("catlook", {"s__test", "1"}, cat.dir.path().string(),
+                                   "\x1b[6~\x1b[6~");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string first = " Schlag:___10  am 31.12.89       Satz:     1\nStartstatus:\n";
+  const std::string second = " Schlag:___10  am 30.01.90       Satz:     3\nProfilstatus:\n";
+  const std::string third = " Schlag:___10  am 31.01.90       Satz:     4\nEndstatus:\n";
+  const auto at_first = r.out.find(first), at_second = r.out.find(second),
+             at_third = r.out.find(third);
+  ASSERT_NE(at_first, std::string::npos) << r.out;
+  ASSERT_NE(at_second, std::string::npos) << r.out;
+  ASSERT_NE(at_third, std::string::npos) << r.out;
+  EXPECT_LT(at_first, at_second);
+  EXPECT_LT(at_second, at_third);
+  EXPECT_EQ(r.out.find(third, at_third + 1), std::string::npos) << "screen printed twice";
+  EXPECT_NE(r.out.find("[PGUP] - Vorgänger"), std::string::npos);
+}
