@@ -77,7 +77,7 @@ public:
   ~tmux_pane() { tmux("kill-server"); }
 
   std::string tmux(const std::string& args) const {
-    return run_command("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+    return run_command("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
   std::vector<std::string> capture() const { return split_lines(tmux("capture-pane -p")); }
   std::string flag(const std::string& name) const {
@@ -132,6 +132,11 @@ TEST_F(TerminalTest, NumberedErrorInAWindowProgram) {
   EXPECT_EQ(rows[9], std::string(19, ' ') + "╔════════════════ Demo ═════════════════╗");
   EXPECT_EQ(rows[10], std::string(19, ' ') + "║Fenster offen                          ║");
   EXPECT_EQ(rows[14], std::string(19, ' ') + "╚═══════════════════════════════════════╝");
+  // Yellow on blue in the window, dark grey on black in its shadow.
+  const auto coloured = split_lines(pane.tmux("capture-pane -e -p"));
+  ASSERT_GE(coloured.size(), 11u);
+  EXPECT_NE(coloured[9].find("\x1b[93m\x1b[44m╔"), std::string::npos);
+  EXPECT_NE(coloured[10].find("\x1b[90m\x1b[40m"), std::string::npos);
 
   pane.send("x");
   EXPECT_EQ(pane.exit_code(), "11");
@@ -210,4 +215,26 @@ TEST_F(TerminalTest, StreamProgramLeavesItsLinesOnTheScreen) {
   EXPECT_TRUE(pane.shows("Zeile 40"));
   EXPECT_TRUE(pane.shows("Zeile 17"));
   EXPECT_TRUE(pane.tty_modes_restored());
+}
+
+TEST_F(TerminalTest, RunTimeErrorMessageSurvivesTheScreen) {
+  scratch_dir dir;
+  tmux_pane pane(80, 25, "ioerr", dir);
+  EXPECT_EQ(pane.exit_code(), "2");
+  EXPECT_TRUE(pane.shows("Laufzeitfehler 2 (Datei nicht gefunden): GIBTSNICHT.DBF"));
+  EXPECT_TRUE(pane.shows("║Fenster offen"));
+}
+
+TEST_F(TerminalTest, TypedLineIsShownAndRead) {
+  scratch_dir dir;
+  tmux_pane pane(80, 25, "ask", dir);
+  ASSERT_TRUE(wait_for([&] { return pane.shows("Name:"); }));
+  pane.send("abx");
+  pane.send("BSpace");
+  pane.send("c");
+  ASSERT_TRUE(wait_for([&] { return pane.shows("Name:abc"); }));
+  pane.send("Enter");
+  ASSERT_TRUE(wait_for([&] { return pane.shows("<abc>"); }));
+  pane.send("x");
+  EXPECT_EQ(pane.exit_code(), "0");
 }

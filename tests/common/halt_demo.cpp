@@ -3,6 +3,8 @@
 //   halt_demo keys <file>       writes the code of every key read to <file>, one per line, and
 //                               ends on 'q' (or at end of input)
 //   halt_demo lines             writes 40 numbered lines and ends (a stream program)
+//   halt_demo ioerr             stops with a run-time error for a missing file
+//   halt_demo ask               reads a line, shows it in brackets and waits for a key
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,11 +23,19 @@ int run(const std::vector<std::string>& args) {
     for (int i = 1; i <= 40; ++i) con().writeln("Zeile " + std::to_string(i));
     return 0;
   }
+  if (mode == "ask") {
+    con().write("Name:");
+    const std::string name = con().read_line();
+    con().writeln("<" + name + ">");
+    con().read_key();
+    return 0;
+  }
   con().textattr(0x07);
   con().clrscr();
   con().writeln(cp("Fenstertest äöü"));
   open_window(20, 10, 60, 15, colour::yellow, colour::blue, "Demo", 1);
   con().write("Fenster offen");
+  if (mode == "ioerr") io_error(io_code::file_not_found, "GIBTSNICHT.DBF");
   if (mode == "halt") _halt(args.size() > 1 ? std::stoi(args[1]) : 1);
   if (mode == "keys" && args.size() > 1) {
     std::ofstream out(args[1]);
