@@ -1,0 +1,131 @@
+// Times SUNRAD on a weather table of 30000 days against copying the same file with cp, both run
+// side by side in this process, and prints the ratio of the two.
+//
+//   sunrad_bench [records] [rounds]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "dbf_table.h"
+#include "numtext.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using talix::format_fixed;
+
+// One day per record from 1 January 1920 on, with a smooth yearly course of temperature and
+// sunshine and a little made-up noise, so the values differ from record to record.
+std::vector<std::vector<std::string>> weather_days(int records) {
+  static const int month_length[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(records);
+  int year = 1920, month = 1, day = 1, n = 1;
+  unsigned noise = 12345;
+  for (int r = 0; r < records; ++r) {
+    noise = noise * 1103515245u + 12345u;
+    const double wobble = ((noise >> 16) % 1000) / 1000.0; // 0..1
+    const double season = std::sin((n - 105) * 2 * std::numbers::pi / 365);
+    char date[40];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", year, month, day);
+    rows.push_back({date, format_fixed(9 + 9 * season + 4 * (wobble - 0.5), 5, 1),
+                    format_fixed(wobble < 0.5 ? 0 : 12 * (wobble - 0.5), 5, 1),
+                    format_fixed(std::max(0.0, 4.5 + 4 * season + 6 * (wobble - 0.5)), 4, 1), ""});
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    const int length = month_length[month - 1] + (month == 2 && leap ? 1 : 0);
+    ++n;
+    if (++day > length) {
+      day = 1;
+      if (++month > 12) month = 1, ++year, n = 1;
+    }
+  }
+  return rows;
+}
+
+// Runs a program to its end with its output thrown away; returns the seconds it took.
+double timed_run(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) {
+    std::fprintf(stderr, "cannot start %s\n", program.c_str());
+    std::exit(2);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", program.c_str());
+    std::exit(2);
+  }
+  return seconds;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int records = argc > 1 ? std::atoi(argv[1]) : 30000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+  if (records < 1 || records > 32767 || rounds < 1) {
+    std::fprintf(stderr, "usage: sunrad_bench [records 1..32767] [rounds]\n");
+    return 2;
+  }
+  const std::string sunrad = (fs::canonical("/proc/self/exe").parent_path() / "sunrad").string();
+  const fs::path dir = fs::temp_directory_path() / ("sunrad-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  setenv("TALIX_CONSOLE", "line", 1);
+
+  const std::string master = (dir / "MASTER.DBF").string(), copy = (dir / "WETTER.DBF").string();
+  talix::write_dbf(master,
+                   {{"DATUM", 'D', 8, 0},
+                    {"LTEM", 'N', 5, 1},
+                    {"NIED", 'N', 5, 1},
+                    {"SONN", 'N', 4, 1},
+                    {"GLOB", 'N', 6, 1}},
+                   weather_days(records), talix::dbf_date{1997, 3, 1});
+
+  // Each round copies the untouched table with cp (the baseline) and lets SUNRAD fill the copy.
+  std::vector<double> copy_times, sunrad_times;
+  for (int round = 0; round < rounds; ++round) {
+    copy_times.push_back(timed_run("cp", {master, copy}));
+    sunrad_times.push_back(timed_run(sunrad, {dir.string() + "/", "WETTER", "51.3"}));
+  }
+  const auto size = fs::file_size(copy);
+  fs::remove_all(dir);
+
+  const double copy_time = median(copy_times), run_time = median(sunrad_times);
+  std::printf("weather table: %d records, %ju bytes; median of %d rounds\n", records,
+              static_cast<std::uintmax_t>(size), rounds);
+  std::printf("cp      %9.4f s\n", copy_time);
+  std::printf("sunrad  %9.4f s\n", run_time);
+  std::printf("ratio sunrad / cp: %.1f\n", run_time / copy_time);
+  return 0;
+}
