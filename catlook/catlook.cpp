@@ -213,8 +213,10 @@ int run(const std::vector<std::string> &args) {
 
   c.writeln("Satz:" + format_int(sel.satz, 4));
   shown_status shown = read_status(sel.katalog, sel.satz);
+  // A predecessor always lies before its successor in the file; a link that points forward can
+  // only come from a damaged catalog and would let the walk go round in circles.
   if (args.size() == 3)
-    while (shown.vor > 0)
+    while (shown.vor > 0 && shown.vor < shown.satz)
       shown = read_status(sel.katalog, shown.vor);
 
   for (;;) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,17 @@ TEST(CatlookArguments, ThreeArgumentsStartAtTheFirstStatusOfTheChain) {
   auto &two = install_recording_console();
   ASSERT_EQ(run_catlook({cat.name, "4"}), 0);
   EXPECT_EQ(two.screens.at(0).row_text(1), " Schlag:___10  am 31.01.90       Satz:     4");
+
+  // A damaged catalog whose element 3 names element 4 as its predecessor: the walk back stops at
+  // element 3 instead of going round between 3 and 4.
+  {
+    std::fstream f(cat.name, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(3 * status_element_size);
+    f.write("\x04\x00", 2);
+  }
+  auto &damaged = install_recording_console();
+  ASSERT_EQ(run_catlook({cat.name, "4", "x"}), 0);
+  EXPECT_EQ(damaged.screens.at(0).row_text(1), " Schlag:___10  am 30.01.90       Satz:     3");
 }
 
 TEST(CatlookNitrogen, SumWithVdatenCountsOrganicNitrogenAndFractions) {
@@ -327,8 +339,8 @@ TEST(CatlookProgram, PrintsEachScreenOnceInLineModeAndEndsAtEndOfInput) {
   fixture_catalog cat;
   // The catalog name is typed in any case and without its extension; PgDn arrives as the
   // terminal's escape sequence.
-  const auto r = test::run_program("catlook", {"s__test", "1"}, cat.dir.path().string(),
-                                   "\x1b[6~\x1b[6~");
+  const auto r =
+      test::run_program("catlook", {"s__test", "1"}, cat.dir.path().string(), "\x1b[6~\x1b[6~");
   EXPECT_EQ(r.exit_code, 0) << r.err;
   const std::string first = " Schlag:___10  am 31.12.89       Satz:     1\nStartstatus:\n";
   const std::string second = " Schlag:___10  am 30.01.90       Satz:     3\nProfilstatus:\n";
