@@ -205,7 +205,7 @@ int run(const std::vector<std::string> &args) {
     sel.katalog = args[0];
     const auto n = element_number(args[1]);
     if (!n) {
-      c.writeln("Satznummer " + args[1] + " ist keine ganze Zahl");
+      c.writeln("Satznummer " + cp(args[1]) + " ist keine ganze Zahl");
       _halt(15);
     }
     sel.satz = *n;
