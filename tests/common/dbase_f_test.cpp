@@ -317,12 +317,18 @@ TEST_F(dbase_f, append_blank_writes_a_blank_record_and_the_end_mark) {
   want += std::string(11, ' ') + " D     4.00" + bytes({0x1A});
   EXPECT_EQ(read_file(path), want);
 
-  db_file empty(table({{"N", 'N', 3, 0}}, {}, "e.dbf"));
-  empty.replace("N", "1"); // no current record: the header stays whole
-  empty.append_blank();
-  empty.replace("N", "7");
-  EXPECT_EQ(read_file(dir / "e.dbf").substr(64), bytes({0x0D}) + "   7" + bytes({0x1A}));
-  EXPECT_EQ(read_file(dir / "e.dbf")[4], 1);
+  // Header 65 bytes, records of 4 bytes; no record is current before the append.
+  const std::string empty_path = table({{"N", 'N', 3, 0}}, {}, "e.dbf");
+  std::string want_empty = read_file(empty_path).substr(0, 65);
+  {
+    db_file empty(empty_path);
+    empty.replace("N", "1"); // no current record: nothing is written
+    empty.append_blank();
+    empty.replace("N", "7");
+  }
+  want_empty[4] = 1;
+  want_empty += "   7" + bytes({0x1A});
+  EXPECT_EQ(read_file(empty_path), want_empty);
 }
 
 TEST_F(dbase_f, reads_the_dbase2_layout) {
