@@ -15,34 +15,41 @@ namespace {
 halt_edition current_edition = halt_edition::current;
 
 // The error table; texts are written exactly as they stand, blanks included.
-const char* table_text(int code) {
-  switch (code) {
-  case 1: return " TEC  1:  Fehler beim Öffnen einer Datei / Datei nicht gefunden ";
-  case 2: return " TEC  2:  zu wenig Hauptspeicher verfügbar - entfernen Sie residente Programme";
-  case 3: return " TEC  3:  keine gültige geographische Breitenangabe gefunden  ";
-  case 4: return " TEC  4:  Fehler beim Lesen von Maßnahme-Daten  ";
-  case 5: return " TEC  5:  Fehler beim Lesen der Pflanzenparameter  ";
-  case 6: return " TEC  6:  OPS-Parameter nicht gefunden  ";
-  case 7: return " TEC  7:  zu viele OPS-Fraktionen im System  ";
-  case 8: return " TEC  8:  zu wenig Wetterdaten  ";
-  case 9: return " TEC  9:  Anz. der Jahre ist Vielfaches der Fruchtfolgefelder  ";
-  case 10: return " TEC 10:  Ort nicht gefunden ";
-  case 11: return " TEC 11:  mehr als 20 Schichten angefordert  ";
-  case 12: return " TEC 12:  Fehler beim Lesen der Wetterdaten  ";
-  case 13: return " TEC 13:  falsch strukturierte Wetterdatei (zu viele Sätze)  ";
-  case 14: return " TEC 14:  unerwartetes Ende der Wetterdaten  ";
-  case 15: return " TEC 15:  Fehler beim Zugriff auf einen Status im Katalog  ";
-  case 16: return " TEC 16:  TALIX-Fehler  ";
-  case 17: return " TEC 17:  Nan<0 beobachtet  ";
-  case 18: return " TEC 18:  Lese- bzw. Konvertierungsfehler  ";
-  case 19: return " TEC 19:  unbekannter bzw. unbelegter Parameter wurde abgefragt  ";
-  case 20: return " TEC 20:  Fehler beim Einstellen der ums. OS";
-  case 22: return " TEC 22:  Fehler in der Jobsteuerung ";
-  case 23: return " TEC 23:  kein geeigneter Startstatus zu finden  ";
-  case 24: return " TEC 24:  Dateninkonsistenz aufgetreten";
-  case 100: return " TEC 100: Fehler bei der Auswertung der FDA-Datei ";
-  default: return "";
-  }
+struct tec_text {
+  int code;
+  const char *text;
+};
+constexpr tec_text error_table[] = {
+    {1, " TEC  1:  Fehler beim Öffnen einer Datei / Datei nicht gefunden "},
+    {2, " TEC  2:  zu wenig Hauptspeicher verfügbar - entfernen Sie residente Programme"},
+    {3, " TEC  3:  keine gültige geographische Breitenangabe gefunden  "},
+    {4, " TEC  4:  Fehler beim Lesen von Maßnahme-Daten  "},
+    {5, " TEC  5:  Fehler beim Lesen der Pflanzenparameter  "},
+    {6, " TEC  6:  OPS-Parameter nicht gefunden  "},
+    {7, " TEC  7:  zu viele OPS-Fraktionen im System  "},
+    {8, " TEC  8:  zu wenig Wetterdaten  "},
+    {9, " TEC  9:  Anz. der Jahre ist Vielfaches der Fruchtfolgefelder  "},
+    {10, " TEC 10:  Ort nicht gefunden "},
+    {11, " TEC 11:  mehr als 20 Schichten angefordert  "},
+    {12, " TEC 12:  Fehler beim Lesen der Wetterdaten  "},
+    {13, " TEC 13:  falsch strukturierte Wetterdatei (zu viele Sätze)  "},
+    {14, " TEC 14:  unerwartetes Ende der Wetterdaten  "},
+    {15, " TEC 15:  Fehler beim Zugriff auf einen Status im Katalog  "},
+    {16, " TEC 16:  TALIX-Fehler  "},
+    {17, " TEC 17:  Nan<0 beobachtet  "},
+    {18, " TEC 18:  Lese- bzw. Konvertierungsfehler  "},
+    {19, " TEC 19:  unbekannter bzw. unbelegter Parameter wurde abgefragt  "},
+    {20, " TEC 20:  Fehler beim Einstellen der ums. OS"},
+    {22, " TEC 22:  Fehler in der Jobsteuerung "},
+    {23, " TEC 23:  kein geeigneter Startstatus zu finden  "},
+    {24, " TEC 24:  Dateninkonsistenz aufgetreten"},
+    {100, " TEC 100: Fehler bei der Auswertung der FDA-Datei "},
+};
+
+const char *table_text(int code) {
+  for (const auto &[c, text] : error_table)
+    if (c == code) return text;
+  return "";
 }
 
 // Frame characters of code page 437.
@@ -71,7 +78,7 @@ struct windowinh {
 
 // The window stack belongs to the console it was built on: a newly installed console (a new
 // program run in a test) starts with only the whole screen.
-std::vector<windowinh>& window_stack() {
+std::vector<windowinh> &window_stack() {
   static std::vector<windowinh> stack;
   static std::uint64_t owner = 0;
   if (stack.empty() || owner != con().id()) {
@@ -85,14 +92,16 @@ saved_rect save_rect(int x1, int y1, int x2, int y2) {
   saved_rect r{x1, y1, x2, y2, {}};
   r.cells.reserve(static_cast<std::size_t>((x2 - x1 + 1) * (y2 - y1 + 1)));
   for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) r.cells.push_back(con().get_cell(x, y));
+    for (int x = x1; x <= x2; ++x)
+      r.cells.push_back(con().get_cell(x, y));
   return r;
 }
 
-void restore_rect(const saved_rect& r) {
+void restore_rect(const saved_rect &r) {
   auto it = r.cells.begin();
   for (int y = r.y1; y <= r.y2; ++y)
-    for (int x = r.x1; x <= r.x2; ++x) con().put_cell(x, y, *it++);
+    for (int x = r.x1; x <= r.x2; ++x)
+      con().put_cell(x, y, *it++);
 }
 
 std::uint8_t attr_of(int tcol, int bcol) {
@@ -101,8 +110,8 @@ std::uint8_t attr_of(int tcol, int bcol) {
 }
 
 // Draws the double frame and the title of a window in the current text attribute.
-void draw_frame(const windowinh& w) {
-  auto& c = con();
+void draw_frame(const windowinh &w) {
+  auto &c = con();
   const std::uint8_t a = c.textattr();
   c.put_cell(w.x1, w.y1, {LinksOben, a});
   c.put_cell(w.x2, w.y1, {RechtsOben, a});
@@ -127,7 +136,7 @@ void draw_frame(const windowinh& w) {
   }
 }
 
-void set_inner_window(const windowinh& w) {
+void set_inner_window(const windowinh &w) {
   if (w.Randz)
     con().window(w.x1 + 1, w.y1 + 1, w.x2 - 1, w.y2 - 1);
   else
@@ -135,7 +144,7 @@ void set_inner_window(const windowinh& w) {
 }
 
 // Reads one key; an extended key comes back as its second code with `extended` set.
-int read_one_key(bool& extended) {
+int read_one_key(bool &extended) {
   int k = con().read_key();
   extended = false;
   if (k == key::extended && !con().input_ended()) {
@@ -147,7 +156,9 @@ int read_one_key(bool& extended) {
 
 } // namespace
 
-void set_halt_edition(halt_edition edition) { current_edition = edition; }
+void set_halt_edition(halt_edition edition) {
+  current_edition = edition;
+}
 
 std::string halt_text(int code) {
   if (current_edition == halt_edition::resgraph) {
@@ -158,14 +169,14 @@ std::string halt_text(int code) {
   return cp(table_text(code));
 }
 
-gtools_state& gtools() {
+gtools_state &gtools() {
   static gtools_state state;
   return state;
 }
 
 void _halt(int c) {
   const int code = c & 0xFF;
-  auto& con_ = con();
+  auto &con_ = con();
   con_.window(1, 1, screen_cols, screen_rows);
   cursor_on();
   con_.textattr(start_attr);
@@ -182,15 +193,19 @@ void _halt(int c) {
   end_process(code);
 }
 
-void cursor_on() { con().set_cursor_visible(true); }
-void cursor_off() { con().set_cursor_visible(false); }
+void cursor_on() {
+  con().set_cursor_visible(true);
+}
+void cursor_off() {
+  con().set_cursor_visible(false);
+}
 
 void open_window(int x1, int y1, int x2, int y2, int tcol, int bcol, std::string_view title,
                  int framed) {
   if (x2 - x1 < 3 || y2 - y1 < 2 || x1 < 1 || y1 < 1 || x2 > screen_cols || y2 > screen_rows)
     return;
-  auto& c = con();
-  auto& stack = window_stack();
+  auto &c = con();
+  auto &stack = window_stack();
   c.textcolor(tcol);
   c.textbackground(bcol);
   stack.back().cx = c.wherex();
@@ -216,8 +231,10 @@ void open_window(int x1, int y1, int x2, int y2, int tcol, int bcol, std::string
     if (shadow) {
       const int last_col = std::min(x2 + 2, screen_cols);
       for (int y = y1 + 1; y <= y2 + 1; ++y)
-        for (int x = x2 + 1; x <= last_col; ++x) c.set_attr(x, y, shadow_attr);
-      for (int x = x1 + 2; x <= x2 + 1; ++x) c.set_attr(x, y2 + 1, shadow_attr);
+        for (int x = x2 + 1; x <= last_col; ++x)
+          c.set_attr(x, y, shadow_attr);
+      for (int x = x1 + 2; x <= x2 + 1; ++x)
+        c.set_attr(x, y2 + 1, shadow_attr);
     }
     draw_frame(w);
   }
@@ -227,18 +244,18 @@ void open_window(int x1, int y1, int x2, int y2, int tcol, int bcol, std::string
 }
 
 void close_window() {
-  auto& stack = window_stack();
+  auto &stack = window_stack();
   if (stack.size() <= 1) return;
   restore_rect(stack.back().ScrPtr);
   stack.pop_back();
-  const windowinh& top = stack.back();
+  const windowinh &top = stack.back();
   set_inner_window(top);
   con().gotoxy(top.cx, top.cy);
 }
 
 void fill_window(int tcol, int bcol) {
-  auto& c = con();
-  const windowinh& w = window_stack().back();
+  auto &c = con();
+  const windowinh &w = window_stack().back();
   c.window(w.x1, w.y1, w.x2, w.y2);
   c.textattr(attr_of(tcol, bcol));
   c.clrscr();
@@ -249,11 +266,12 @@ void fill_window(int tcol, int bcol) {
 }
 
 void paint_bar(int x, int y, int width, std::uint8_t attr) {
-  for (int i = 0; i < width && x + i <= screen_cols; ++i) con().set_attr(x + i, y, attr);
+  for (int i = 0; i < width && x + i <= screen_cols; ++i)
+    con().set_attr(x + i, y, attr);
 }
 
-void menu_cursor(int x, int y1, int width, int n, int& p) {
-  auto& g = gtools();
+void menu_cursor(int x, int y1, int width, int n, int &p) {
+  auto &g = gtools();
   if (n < 1) return;
   p = std::clamp(p, 1, n);
   paint_bar(x, y1 + p - 1, width, g.invers);
@@ -276,9 +294,9 @@ void menu_cursor(int x, int y1, int width, int n, int& p) {
   }
 }
 
-void edit_line(std::string& text, int width, int x, int y) {
-  auto& c = con();
-  auto& g = gtools();
+void edit_line(std::string &text, int width, int x, int y) {
+  auto &c = con();
+  auto &g = gtools();
   std::string s = text.substr(0, static_cast<std::size_t>(std::max(width, 0)));
   std::size_t pos = s.size();
   bool insert = true;
@@ -339,6 +357,8 @@ void edit_line(std::string& text, int width, int x, int y) {
   }
 }
 
-int open_window_count() { return static_cast<int>(window_stack().size()) - 1; }
+int open_window_count() {
+  return static_cast<int>(window_stack().size()) - 1;
+}
 
 } // namespace talix

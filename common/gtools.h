@@ -25,7 +25,7 @@ struct gtools_state {
   // last_key is the second code of an extended key (key::right, key::pgdn, ...).
   bool last_extended = false;
 };
-gtools_state& gtools();
+gtools_state &gtools();
 
 void cursor_on();
 void cursor_off();
@@ -35,8 +35,8 @@ void open_window(int x1, int y1, int x2, int y2, int tcol, int bcol, std::string
 void close_window();
 void fill_window(int tcol, int bcol);
 void paint_bar(int x, int y, int width, std::uint8_t attr);
-void menu_cursor(int x, int y1, int width, int n, int& p);
-void edit_line(std::string& text, int width, int x, int y);
+void menu_cursor(int x, int y1, int width, int n, int &p);
+void edit_line(std::string &text, int width, int x, int y);
 // Number of windows open above the whole screen.
 int open_window_count();
 

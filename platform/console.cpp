@@ -12,7 +12,8 @@ namespace talix {
 
 std::string screen_model::row_text(int y) const {
   std::string s;
-  for (const cell& c : cells[y - 1]) s += static_cast<char>(c.ch);
+  for (const cell &c : cells[y - 1])
+    s += static_cast<char>(c.ch);
   const auto end = s.find_last_not_of(' ');
   s.erase(end == std::string::npos ? 0 : end + 1);
   return s;
@@ -32,7 +33,8 @@ void console::window(int x1, int y1, int x2, int y2) {
 
 void console::clrscr() {
   for (int y = screen_.win_y1; y <= screen_.win_y2; ++y)
-    for (int x = screen_.win_x1; x <= screen_.win_x2; ++x) screen_.at(x, y) = {' ', screen_.text_attr};
+    for (int x = screen_.win_x1; x <= screen_.win_x2; ++x)
+      screen_.at(x, y) = {' ', screen_.text_attr};
   screen_.cursor_x = screen_.win_x1, screen_.cursor_y = screen_.win_y1;
   presenter_->screen_drawn();
 }
@@ -49,13 +51,17 @@ void console::gotoxy(int x, int y) {
   screen_.cursor_x = sx, screen_.cursor_y = sy;
 }
 
-int console::wherex() const { return screen_.cursor_x - screen_.win_x1 + 1; }
-int console::wherey() const { return screen_.cursor_y - screen_.win_y1 + 1; }
+int console::wherex() const {
+  return screen_.cursor_x - screen_.win_x1 + 1;
+}
+int console::wherey() const {
+  return screen_.cursor_y - screen_.win_y1 + 1;
+}
 
 void console::textcolor(int c) {
   // Colours above 15 set the blink bit, as the DOS console did.
-  screen_.text_attr = static_cast<std::uint8_t>((screen_.text_attr & 0x70) | (c & 0x0F) |
-                                                ((c & 0x10) ? 0x80 : 0));
+  screen_.text_attr =
+      static_cast<std::uint8_t>((screen_.text_attr & 0x70) | (c & 0x0F) | ((c & 0x10) ? 0x80 : 0));
 }
 
 void console::textbackground(int c) {
@@ -64,7 +70,8 @@ void console::textbackground(int c) {
 
 void console::scroll_window_up() {
   for (int y = screen_.win_y1; y < screen_.win_y2; ++y)
-    for (int x = screen_.win_x1; x <= screen_.win_x2; ++x) screen_.at(x, y) = screen_.at(x, y + 1);
+    for (int x = screen_.win_x1; x <= screen_.win_x2; ++x)
+      screen_.at(x, y) = screen_.at(x, y + 1);
   for (int x = screen_.win_x1; x <= screen_.win_x2; ++x)
     screen_.at(x, screen_.win_y2) = {' ', screen_.text_attr};
 }
@@ -81,7 +88,9 @@ void console::write(std::string_view text) {
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-    case 7: bell(); break;
+    case 7:
+      bell();
+      break;
     case 8:
       if (screen_.cursor_x > screen_.win_x1) --screen_.cursor_x;
       break;
@@ -91,7 +100,9 @@ void console::write(std::string_view text) {
       else
         scroll_window_up();
       break;
-    case 13: screen_.cursor_x = screen_.win_x1; break;
+    case 13:
+      screen_.cursor_x = screen_.win_x1;
+      break;
     default:
       screen_.at(screen_.cursor_x, screen_.cursor_y) = {c, screen_.text_attr};
       if (screen_.cursor_x < screen_.win_x2)
@@ -119,7 +130,9 @@ int console::read_key() {
   return key::esc;
 }
 
-bool console::key_pressed() { return presenter_->key_pressed(); }
+bool console::key_pressed() {
+  return presenter_->key_pressed();
+}
 
 std::string console::read_line() {
   if (auto line = presenter_->read_line(screen_)) {
@@ -134,8 +147,12 @@ std::string console::read_line() {
   return {};
 }
 
-void console::delay(int ms) { presenter_->delay(ms); }
-void console::bell() { presenter_->bell(); }
+void console::delay(int ms) {
+  presenter_->delay(ms);
+}
+void console::bell() {
+  presenter_->bell();
+}
 
 void console::set_cursor_visible(bool visible) {
   screen_.cursor_visible = visible;
@@ -154,7 +171,9 @@ void console::set_attr(int x, int y, std::uint8_t attr) {
   presenter_->cells_drawn();
 }
 
-void console::refresh() { presenter_->refresh(screen_); }
+void console::refresh() {
+  presenter_->refresh(screen_);
+}
 
 void console::shutdown() {
   if (shut_down_) return;
@@ -163,14 +182,14 @@ void console::shutdown() {
 }
 
 namespace {
-std::unique_ptr<console>& current_console() {
+std::unique_ptr<console> &current_console() {
   static std::unique_ptr<console> instance;
   return instance;
 }
 } // namespace
 
-console& con() {
-  auto& c = current_console();
+console &con() {
+  auto &c = current_console();
   if (!c) c = std::make_unique<console>(make_line_presenter());
   return *c;
 }
@@ -179,18 +198,19 @@ void install_console(std::unique_ptr<presenter> p) {
   current_console() = std::make_unique<console>(std::move(p));
 }
 
-virtual_presenter& install_virtual_console() {
+virtual_presenter &install_virtual_console() {
   auto p = std::make_unique<virtual_presenter>();
-  auto& ref = *p;
+  auto &ref = *p;
   install_console(std::move(p));
   return ref;
 }
 
 void virtual_presenter::push_keys(std::string_view bytes) {
-  for (const char c : bytes) keys.push_back(static_cast<unsigned char>(c));
+  for (const char c : bytes)
+    keys.push_back(static_cast<unsigned char>(c));
 }
 
-std::optional<int> virtual_presenter::read_key(const screen_model&) {
+std::optional<int> virtual_presenter::read_key(const screen_model &) {
   ++waits;
   if (keys.empty()) return std::nullopt;
   const int k = keys.front();
@@ -198,14 +218,14 @@ std::optional<int> virtual_presenter::read_key(const screen_model&) {
   return k;
 }
 
-std::optional<std::string> virtual_presenter::read_line(const screen_model&) {
+std::optional<std::string> virtual_presenter::read_line(const screen_model &) {
   if (lines.empty()) return std::nullopt;
   std::string l = lines.front();
   lines.pop_front();
   return l;
 }
 
-presenter_kind choose_presenter(const char* talix_console, bool stdin_tty, bool stdout_tty) {
+presenter_kind choose_presenter(const char *talix_console, bool stdin_tty, bool stdout_tty) {
   const std::string_view wanted = talix_console ? talix_console : "";
   if (wanted == "line") return presenter_kind::line;
   if (wanted == "terminal") return presenter_kind::terminal;
@@ -221,7 +241,7 @@ std::unique_ptr<presenter> make_default_presenter() {
   return make_line_presenter();
 }
 
-std::string screen_text_utf8(const screen_model& screen) {
+std::string screen_text_utf8(const screen_model &screen) {
   std::vector<std::string> rows;
   for (int y = 1; y <= screen_rows; ++y) {
     std::string row;
@@ -230,12 +250,15 @@ std::string screen_text_utf8(const screen_model& screen) {
       const unsigned char ch = screen.at(x, y).ch;
       if (ch != ' ' && ch != 0 && ch != 255) shown = x;
     }
-    for (int x = 1; x <= shown; ++x) row += glyph_utf8(screen.at(x, y).ch);
+    for (int x = 1; x <= shown; ++x)
+      row += glyph_utf8(screen.at(x, y).ch);
     rows.push_back(std::move(row));
   }
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  while (!rows.empty() && rows.back().empty())
+    rows.pop_back();
   std::string text;
-  for (const auto& r : rows) text += r + '\n';
+  for (const auto &r : rows)
+    text += r + '\n';
   return text;
 }
 
@@ -244,41 +267,69 @@ namespace {
 // PC codes of the extended keys behind the escape sequences of terminals.
 int csi_final_code(char final) {
   switch (final) {
-  case 'A': return key::up;
-  case 'B': return key::down;
-  case 'C': return key::right;
-  case 'D': return key::left;
-  case 'H': return key::home;
-  case 'F': return key::end;
-  case 'P': return 59; // F1..F4 as the PC numbers them
-  case 'Q': return 60;
-  case 'R': return 61;
-  case 'S': return 62;
-  default: return -1;
+  case 'A':
+    return key::up;
+  case 'B':
+    return key::down;
+  case 'C':
+    return key::right;
+  case 'D':
+    return key::left;
+  case 'H':
+    return key::home;
+  case 'F':
+    return key::end;
+  case 'P':
+    return 59; // F1..F4 as the PC numbers them
+  case 'Q':
+    return 60;
+  case 'R':
+    return 61;
+  case 'S':
+    return 62;
+  default:
+    return -1;
   }
 }
 
 int csi_tilde_code(int n) {
   switch (n) {
   case 1:
-  case 7: return key::home;
+  case 7:
+    return key::home;
   case 4:
-  case 8: return key::end;
-  case 2: return key::ins;
-  case 3: return key::del;
-  case 5: return key::pgup;
-  case 6: return key::pgdn;
-  case 11: return 59;
-  case 12: return 60;
-  case 13: return 61;
-  case 14: return 62;
-  case 15: return 63;
-  case 17: return 64;
-  case 18: return 65;
-  case 19: return 66;
-  case 20: return 67;
-  case 21: return 68;
-  default: return -1;
+  case 8:
+    return key::end;
+  case 2:
+    return key::ins;
+  case 3:
+    return key::del;
+  case 5:
+    return key::pgup;
+  case 6:
+    return key::pgdn;
+  case 11:
+    return 59;
+  case 12:
+    return 60;
+  case 13:
+    return 61;
+  case 14:
+    return 62;
+  case 15:
+    return 63;
+  case 17:
+    return 64;
+  case 18:
+    return 65;
+  case 19:
+    return 66;
+  case 20:
+    return 67;
+  case 21:
+    return 68;
+  default:
+    return -1;
   }
 }
 
@@ -303,8 +354,8 @@ decoded_key decode_key_bytes(std::string_view bytes, bool complete) {
     std::size_t i = 2;
     int param = 0;
     bool modifier = false; // what follows ';' (Shift, Ctrl) does not change the key
-    while (i < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[i])) ||
-                                bytes[i] == ';')) {
+    while (i < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == ';')) {
       if (bytes[i] == ';')
         modifier = true;
       else if (!modifier && param < 1000)

@@ -8,35 +8,53 @@
 
 namespace talix {
 
-void end_process(int code) { throw process_end(code); }
+void end_process(int code) {
+  throw process_end(code);
+}
 
 std::string io_error_text(int code) {
   switch (code) {
-  case 2: return "Datei nicht gefunden";
-  case 3: return "Pfad nicht gefunden";
-  case 4: return "zu viele offene Dateien";
-  case 5: return "Zugriff verweigert";
-  case 100: return "Lesefehler";
-  case 101: return "Schreibfehler";
-  case 102: return "Datei nicht zugeordnet";
-  case 103: return "Datei nicht offen";
-  case 106: return "ungültiges Zahlenformat";
-  case 205: return "Gleitkommaüberlauf";
-  default: return "E/A-Fehler";
+  case 2:
+    return "Datei nicht gefunden";
+  case 3:
+    return "Pfad nicht gefunden";
+  case 4:
+    return "zu viele offene Dateien";
+  case 5:
+    return "Zugriff verweigert";
+  case 100:
+    return "Lesefehler";
+  case 101:
+    return "Schreibfehler";
+  case 102:
+    return "Datei nicht zugeordnet";
+  case 103:
+    return "Datei nicht offen";
+  case 106:
+    return "ungültiges Zahlenformat";
+  case 205:
+    return "Gleitkommaüberlauf";
+  default:
+    return "E/A-Fehler";
   }
 }
 
 int io_code_from_errno(int err, int fallback) {
   switch (err) {
-  case ENOENT: return io_code::file_not_found;
-  case ENOTDIR: return io_code::path_not_found;
+  case ENOENT:
+    return io_code::file_not_found;
+  case ENOTDIR:
+    return io_code::path_not_found;
   case EACCES:
   case EPERM:
   case EROFS:
-  case EISDIR: return io_code::access_denied;
+  case EISDIR:
+    return io_code::access_denied;
   case EMFILE:
-  case ENFILE: return 4;
-  default: return fallback;
+  case ENFILE:
+    return 4;
+  default:
+    return fallback;
   }
 }
 
@@ -47,15 +65,15 @@ void io_error(int code, std::string_view file) {
   end_process(code);
 }
 
-int program_main(int argc, char** argv, program_run run) {
+int program_main(int argc, char **argv, program_run run) {
   install_console(make_default_presenter());
   std::vector<std::string> args(argv + 1, argv + argc);
   int code = 0;
   try {
     code = run(args);
-  } catch (const process_end& end) {
+  } catch (const process_end &end) {
     code = end.code();
-  } catch (const std::exception& e) {
+  } catch (const std::exception &e) {
     con().shutdown();
     std::cerr << "Laufzeitfehler 255: " << e.what() << std::endl;
     return 255;

@@ -11,7 +11,8 @@
 //   what fits.
 // - Ctrl-S, Ctrl-V and friends are keys of the programs, so flow control and the literal-next
 //   character of the tty are switched off; Ctrl-C still interrupts.
-// - SIGINT, SIGTERM, SIGHUP and SIGQUIT restore the terminal (keypad, attributes, cursor, normal
+// - SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGABRT restore the terminal (keypad, attributes, cursor,
+// normal
 //   screen, tty modes) with async-signal-safe calls and then end the process by the same signal.
 // - While curses owns the terminal, standard error goes to a temporary file; its content is
 //   written to the terminal after the screen is given back, so messages are not lost on the
@@ -53,18 +54,18 @@ struct restore_state {
 };
 restore_state restore;
 
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
-void append_capability(const char* name) {
-  char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
+void append_capability(const char *name) {
+  char *s = tigetstr(const_cast<char *>(name));
+  if (s == nullptr || s == reinterpret_cast<char *>(-1)) return;
   const std::size_t n = std::strlen(s);
   if (restore.length + n >= sizeof restore.sequence) return;
   std::memcpy(restore.sequence + restore.length, s, n);
   restore.length += n;
 }
 
-void write_all(int fd, const char* p, std::size_t n) {
+void write_all(int fd, const char *p, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
@@ -107,22 +108,23 @@ extern "C" void restore_on_signal(int sig) {
 // Gives the signals we took back to their default action.
 void release_signals() {
   for (const int sig : handled_signals) {
-    struct sigaction old{};
+    struct sigaction old {};
     if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == restore_on_signal)
       std::signal(sig, SIG_DFL);
   }
 }
 
-bool codeset_is_utf8(const char* codeset) {
+bool codeset_is_utf8(const char *codeset) {
   if (codeset == nullptr) return false;
   std::string s;
-  for (const char* p = codeset; *p; ++p)
-    if (*p != '-' && *p != '_') s += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  for (const char *p = codeset; *p; ++p)
+    if (*p != '-' && *p != '_')
+      s += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   return s == "utf8";
 }
 
 // Curses colour numbers of the PC colours 0..7.
-constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short curses_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Stand-ins for screen glyphs when the terminal has no UTF-8.
@@ -145,12 +147,12 @@ public:
   }
   ~terminal_presenter() override { stop(nullptr); }
 
-  void attach(const screen_model& screen) override { screen_ = &screen; }
+  void attach(const screen_model &screen) override { screen_ = &screen; }
   void text_written(std::string_view) override { changed(); }
   void line_ended() override { changed(); }
   void screen_drawn() override { changed(); }
 
-  std::optional<int> read_key(const screen_model& screen) override {
+  std::optional<int> read_key(const screen_model &screen) override {
     draw(screen);
     while (pending_.empty()) {
       if (!fetch(true)) return std::nullopt;
@@ -167,7 +169,7 @@ public:
     return !pending_.empty() || input_ended_;
   }
 
-  std::optional<std::string> read_line(const screen_model& screen) override {
+  std::optional<std::string> read_line(const screen_model &screen) override {
     draw(screen);
     std::string line; // code page 437
     const int y = screen.cursor_y - 1;
@@ -207,8 +209,8 @@ public:
     if (screen_) draw(*screen_);
     ::napms(ms);
   }
-  void refresh(const screen_model& screen) override { draw(screen); }
-  void shutdown(const screen_model& screen) override { stop(&screen); }
+  void refresh(const screen_model &screen) override { draw(screen); }
+  void shutdown(const screen_model &screen) override { stop(&screen); }
 
 private:
   terminal_presenter() = default;
@@ -224,7 +226,7 @@ private:
     // Our handlers go in first, so curses keeps its own off these signals. A signal the
     // process was started to ignore stays ignored.
     for (const int sig : handled_signals) {
-      struct sigaction old{};
+      struct sigaction old {};
       if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
       std::signal(sig, restore_on_signal);
     }
@@ -243,13 +245,16 @@ private:
     ::set_escdelay(25);
     // The sequences of the VT220 editing keys, which many terminals (and tmux) send whatever
     // their terminal description says.
-    const std::pair<const char*, int> vt_keys[] = {
-        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME}, {"\033[H", KEY_HOME}, {"\033OH", KEY_HOME},
-        {"\033[4~", KEY_END},  {"\033[8~", KEY_END},  {"\033[F", KEY_END},  {"\033OF", KEY_END},
-        {"\033[2~", KEY_IC},   {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
-        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033[C", KEY_RIGHT}, {"\033[D", KEY_LEFT},
-        {"\033OA", KEY_UP},    {"\033OB", KEY_DOWN},  {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT}};
-    for (const auto& [seq, code] : vt_keys) ::define_key(seq, code);
+    const std::pair<const char *, int> vt_keys[] = {
+        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},
+        {"\033OH", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[8~", KEY_END},
+        {"\033[F", KEY_END},   {"\033OF", KEY_END},    {"\033[2~", KEY_IC},
+        {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
+        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
+        {"\033[D", KEY_LEFT},  {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
+        {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT}};
+    for (const auto &[seq, code] : vt_keys)
+      ::define_key(seq, code);
     termios t{};
     if (::tcgetattr(0, &t) == 0) {
       t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
@@ -267,7 +272,7 @@ private:
 
     if (::isatty(2)) {
       std::fflush(stderr);
-      FILE* capture = std::tmpfile();
+      FILE *capture = std::tmpfile();
       if (capture != nullptr) {
         restore.capture_fd = ::dup(::fileno(capture));
         std::fclose(capture);
@@ -281,7 +286,7 @@ private:
     return true;
   }
 
-  void stop(const screen_model* final_screen) {
+  void stop(const screen_model *final_screen) {
     if (screen_handle_ == nullptr) return;
     if (final_screen) draw(*final_screen);
     restore.active = 0;
@@ -337,7 +342,7 @@ private:
     ::mvwadd_wch(stdscr, y, x, &cc);
   }
 
-  void draw(const screen_model& screen) {
+  void draw(const screen_model &screen) {
     if (screen_handle_ == nullptr) return;
     if (resized_) {
       ::werase(stdscr);
@@ -345,7 +350,8 @@ private:
       resized_ = false;
     }
     for (int y = 0; y < screen_rows; ++y)
-      for (int x = 0; x < screen_cols; ++x) put(y, x, screen.cells[y][x]);
+      for (int x = 0; x < screen_cols; ++x)
+        put(y, x, screen.cells[y][x]);
     const int cy = screen.cursor_y - 1, cx = screen.cursor_x - 1;
     if (screen.cursor_visible && cy < LINES && cx < COLS) {
       ::curs_set(1);
@@ -428,26 +434,38 @@ private:
 
   static int extended_code(int k) {
     switch (k) {
-    case KEY_UP: return key::up;
-    case KEY_DOWN: return key::down;
-    case KEY_LEFT: return key::left;
-    case KEY_RIGHT: return key::right;
-    case KEY_PPAGE: return key::pgup;
-    case KEY_NPAGE: return key::pgdn;
-    case KEY_IC: return key::ins;
-    case KEY_DC: return key::del;
-    case KEY_HOME: return key::home;
-    case KEY_END: return key::end;
-    case KEY_BACKSPACE: return key::backspace;
-    case KEY_ENTER: return key::enter;
+    case KEY_UP:
+      return key::up;
+    case KEY_DOWN:
+      return key::down;
+    case KEY_LEFT:
+      return key::left;
+    case KEY_RIGHT:
+      return key::right;
+    case KEY_PPAGE:
+      return key::pgup;
+    case KEY_NPAGE:
+      return key::pgdn;
+    case KEY_IC:
+      return key::ins;
+    case KEY_DC:
+      return key::del;
+    case KEY_HOME:
+      return key::home;
+    case KEY_END:
+      return key::end;
+    case KEY_BACKSPACE:
+      return key::backspace;
+    case KEY_ENTER:
+      return key::enter;
     default:
       if (k >= KEY_F(1) && k <= KEY_F(10)) return 59 + (k - KEY_F(1)); // F1..F10 as on the PC
       return -1;
     }
   }
 
-  SCREEN* screen_handle_ = nullptr;
-  const screen_model* screen_ = nullptr;
+  SCREEN *screen_handle_ = nullptr;
+  const screen_model *screen_ = nullptr;
   std::deque<int> pending_;
   int colour_mode_ = 0; // 16, 8 (bright via bold) or 0 (no colours)
   bool utf8_ = true;
@@ -459,6 +477,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<presenter> make_terminal_presenter() { return terminal_presenter::create(); }
+std::unique_ptr<presenter> make_terminal_presenter() {
+  return terminal_presenter::create();
+}
 
 } // namespace talix

@@ -43,7 +43,8 @@ TEST(LinePresenter, StreamProgramPrintsLinesOnly) {
   scratch_dir dir;
   const auto r = run_program("halt_demo", {"lines"}, dir.path().string());
   std::string expected;
-  for (int i = 1; i <= 40; ++i) expected += "Zeile " + std::to_string(i) + "\n";
+  for (int i = 1; i <= 40; ++i)
+    expected += "Zeile " + std::to_string(i) + "\n";
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, expected);
 }
@@ -51,11 +52,12 @@ TEST(LinePresenter, StreamProgramPrintsLinesOnly) {
 TEST(LinePresenter, KeysFromAPipe) {
   scratch_dir dir;
   const auto r = run_program("halt_demo", {"keys", "keys.txt"}, dir.path().string(),
-                             "\x1b[A\x1b[6~a\r\n\xc3\xa4\x1b" "q");
+                             "\x1b[A\x1b[6~a\r\n\xc3\xa4\x1b"
+                             "q");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(read_file(dir / "keys.txt"), "0\n72\n0\n81\n97\n13\n132\n27\n");
   // Printed at the wait, and once more at the end after the window was closed.
   EXPECT_EQ(r.out, "Fenstertest äöü\nFenstertest äöü\n\n\n\n\n\n\n\n\n" + top +
-                       std::string(19, ' ') + "║Fenster offen                          ║\n" +
-                       side + side + side + bottom + "Fenstertest äöü\n");
+                       std::string(19, ' ') + "║Fenster offen                          ║\n" + side +
+                       side + side + bottom + "Fenstertest äöü\n");
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -17,26 +20,30 @@ using namespace talix::test;
 
 namespace {
 
-std::string shell_quote(const std::string& s) {
+std::string shell_quote(const std::string &s) {
   std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (const char c : s)
+    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
 
-std::string run_command(const std::string& command) {
+std::string run_command(const std::string &command) {
   std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
+  if (FILE *p = ::popen(command.c_str(), "r")) {
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+      out.append(buf, n);
     ::pclose(p);
   }
   return out;
 }
 
-bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+bool have_tmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
 
-std::vector<std::string> split_lines(const std::string& text) {
+std::vector<std::string> split_lines(const std::string &text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) {
@@ -46,7 +53,7 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-bool wait_for(const std::function<bool()>& ready) {
+bool wait_for(const std::function<bool()> &ready) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < until) {
     if (ready()) return true;
@@ -55,14 +62,16 @@ bool wait_for(const std::function<bool()>& ready) {
   return ready();
 }
 
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string &path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
 
 // A tmux server of its own with one pane of the given size running `command` in sh. The shell
 // records the tty modes before and after the program and its exit code, then stays alive so the
 // pane can be read after the program ended.
 class tmux_pane {
 public:
-  tmux_pane(int cols, int rows, const std::string& program_args, const scratch_dir& dir)
+  tmux_pane(int cols, int rows, const std::string &program_args, const scratch_dir &dir)
       : socket_("talix-console-" + std::to_string(::getpid()) + "-" + std::to_string(++count_)),
         dir_(dir) {
     const std::string program =
@@ -76,34 +85,38 @@ public:
   }
   ~tmux_pane() { tmux("kill-server"); }
 
-  std::string tmux(const std::string& args) const {
+  std::string tmux(const std::string &args) const {
     return run_command("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
   std::vector<std::string> capture() const { return split_lines(tmux("capture-pane -p")); }
-  std::string flag(const std::string& name) const {
+  std::string flag(const std::string &name) const {
     std::string v = tmux("display-message -p '#{" + name + "}'");
-    while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+    while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
+      v.pop_back();
     return v;
   }
-  bool shows(const std::string& text) const {
-    for (const auto& l : capture())
+  bool shows(const std::string &text) const {
+    for (const auto &l : capture())
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
-  void send(const std::string& key) const { tmux("send-keys " + key); }
+  void send(const std::string &key) const { tmux("send-keys " + key); }
   // The exit code the shell saw, once the program has ended.
   std::string exit_code() const {
     if (!wait_for([&] { return exists(dir_ / "code") && exists(dir_ / "after"); })) return "none";
     std::string c = read_file(dir_ / "code");
-    while (!c.empty() && c.back() == '\n') c.pop_back();
+    while (!c.empty() && c.back() == '\n')
+      c.pop_back();
     return c;
   }
-  bool tty_modes_restored() const { return read_file(dir_ / "before") == read_file(dir_ / "after"); }
+  bool tty_modes_restored() const {
+    return read_file(dir_ / "before") == read_file(dir_ / "after");
+  }
 
 private:
   static inline int count_ = 0;
   std::string socket_;
-  const scratch_dir& dir_;
+  const scratch_dir &dir_;
 };
 
 class TerminalTest : public ::testing::Test {
@@ -153,11 +166,10 @@ TEST_F(TerminalTest, KeysDecodeToPcCodesAndCtrlCRestoresTheTerminal) {
   scratch_dir dir;
   tmux_pane pane(80, 25, "keys keys.txt", dir);
   ASSERT_TRUE(wait_for([&] { return pane.shows("Fenster offen"); }));
-  const std::vector<std::string> keys = {"Up",  "Down", "Left",   "Right",  "PPage", "NPage",
-                                         "IC",  "DC",   "Home",   "End",    "Enter", "Escape",
-                                         "BSpace", "C-e", "C-x", "C-s", "C-d", "C-g", "C-v",
-                                         "C-y", "F1",   "a"};
-  for (const auto& k : keys) {
+  const std::vector<std::string> keys = {
+      "Up",     "Down",   "Left", "Right", "PPage", "NPage", "IC",  "DC",  "Home", "End", "Enter",
+      "Escape", "BSpace", "C-e",  "C-x",   "C-s",   "C-d",   "C-g", "C-v", "C-y",  "F1",  "a"};
+  for (const auto &k : keys) {
     pane.send(k);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
@@ -167,7 +179,8 @@ TEST_F(TerminalTest, KeysDecodeToPcCodesAndCtrlCRestoresTheTerminal) {
   wait_for([&] {
     got.clear();
     if (exists(dir / "keys.txt"))
-      for (const auto& l : split_lines(read_file(dir / "keys.txt"))) got += l + " ";
+      for (const auto &l : split_lines(read_file(dir / "keys.txt")))
+        got += l + " ";
     return got.size() >= expected.size();
   });
   EXPECT_EQ(got, expected);
@@ -178,6 +191,26 @@ TEST_F(TerminalTest, KeysDecodeToPcCodesAndCtrlCRestoresTheTerminal) {
   EXPECT_EQ(pane.flag("alternate_on"), "0");
   EXPECT_EQ(pane.flag("cursor_flag"), "1");
   EXPECT_EQ(pane.flag("keypad_cursor_flag"), "0");
+}
+
+TEST_F(TerminalTest, TermSignalRestoresTheTerminal) {
+  scratch_dir dir;
+  tmux_pane pane(80, 25, "keys keys.txt", dir);
+  ASSERT_TRUE(wait_for([&] { return pane.shows("Fenster offen"); }));
+  // The pane's shell runs the program as its only child.
+  const std::string shell = pane.flag("pane_pid");
+  std::string children;
+  wait_for([&] {
+    children = run_command("cat /proc/" + shell + "/task/" + shell + "/children 2>/dev/null");
+    return !children.empty();
+  });
+  const int program = std::atoi(children.c_str());
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(::kill(program, SIGTERM), 0);
+  EXPECT_EQ(pane.exit_code(), "143");
+  EXPECT_TRUE(pane.tty_modes_restored());
+  EXPECT_EQ(pane.flag("alternate_on"), "0");
+  EXPECT_EQ(pane.flag("cursor_flag"), "1");
 }
 
 TEST_F(TerminalTest, TerminalsLargerAndSmallerThanTheScreen) {
@@ -195,7 +228,8 @@ TEST_F(TerminalTest, TerminalsLargerAndSmallerThanTheScreen) {
     if (cols > 80) {
       // The 80 x 25 screen sits at the top-left corner.
       EXPECT_EQ(lines[9], std::string(19, ' ') + "╔════════════════ Demo ═════════════════╗");
-      for (const auto& l : lines) EXPECT_LE(l.size(), 80u * 3);
+      for (const auto &l : lines)
+        EXPECT_LE(l.size(), 80u * 3);
     } else {
       // What fits is shown: the frame up to the terminal's last column.
       EXPECT_EQ(lines[9].substr(0, 22), std::string(19, ' ') + "╔");

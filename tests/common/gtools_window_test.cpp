@@ -16,8 +16,9 @@ constexpr unsigned char tl = 201, tr = 187, bl = 200, br = 188, hz = 205, vt = 1
 void fill_pattern() {
   for (int y = 1; y <= screen_rows; ++y)
     for (int x = 1; x <= screen_cols; ++x)
-      con().put_cell(x, y, {static_cast<unsigned char>('!' + (x + y) % 90),
-                            static_cast<std::uint8_t>((x * 7 + y) & 0x7F)});
+      con().put_cell(x, y,
+                     {static_cast<unsigned char>('!' + (x + y) % 90),
+                      static_cast<std::uint8_t>((x * 7 + y) & 0x7F)});
 }
 
 class WindowTest : public ::testing::Test {
@@ -26,8 +27,8 @@ protected:
     keys = &install_virtual_console();
     gtools() = gtools_state{};
   }
-  virtual_presenter* keys = nullptr;
-  const screen_model& screen() { return con().screen(); }
+  virtual_presenter *keys = nullptr;
+  const screen_model &screen() { return con().screen(); }
 };
 
 } // namespace
@@ -48,7 +49,8 @@ TEST_F(WindowTest, FramedWindowWithTitleAndShadow) {
   EXPECT_EQ(screen().at(20, 7), (cell{' ', a}));
   // Title at column (30 - 3) div 2 = 13 of the window, framed by blanks.
   std::string top;
-  for (int x = 10; x <= 40; ++x) top += static_cast<char>(screen().at(x, 5).ch);
+  for (int x = 10; x <= 40; ++x)
+    top += static_cast<char>(screen().at(x, 5).ch);
   EXPECT_EQ(top, std::string("\xC9") + std::string(11, '\xCD') + " ABC " + std::string(13, '\xCD') +
                      "\xBB");
   // Shadow: two columns right of the window from row y1+1, and the row below from x1+2; the
@@ -85,11 +87,15 @@ TEST_F(WindowTest, SavedRectangleCoversWindowAndShadowExactly) {
   const cell mark{'#', 0x4F};
   const int inside[][2] = {{41, 5}, {42, 5}, {10, 11}, {11, 11}};
   const int outside[][2] = {{43, 5}, {43, 11}, {42, 12}, {9, 5}, {10, 4}};
-  for (const auto& [x, y] : inside) con().put_cell(x, y, mark);
-  for (const auto& [x, y] : outside) con().put_cell(x, y, mark);
+  for (const auto &[x, y] : inside)
+    con().put_cell(x, y, mark);
+  for (const auto &[x, y] : outside)
+    con().put_cell(x, y, mark);
   close_window();
-  for (const auto& [x, y] : inside) EXPECT_EQ(screen().at(x, y), before[y - 1][x - 1]) << x << "," << y;
-  for (const auto& [x, y] : outside) EXPECT_EQ(screen().at(x, y), mark) << x << "," << y;
+  for (const auto &[x, y] : inside)
+    EXPECT_EQ(screen().at(x, y), before[y - 1][x - 1]) << x << "," << y;
+  for (const auto &[x, y] : outside)
+    EXPECT_EQ(screen().at(x, y), mark) << x << "," << y;
 }
 
 TEST_F(WindowTest, WindowAtTheRightEdgeHasNoShadow) {
@@ -98,21 +104,24 @@ TEST_F(WindowTest, WindowAtTheRightEdgeHasNoShadow) {
   open_window(70, 5, 80, 10, colour::white, colour::blue, "", 1);
   ASSERT_EQ(open_window_count(), 1);
   EXPECT_EQ(screen().at(80, 5).ch, tr);
-  for (int x = 70; x <= 80; ++x) EXPECT_EQ(screen().at(x, 11), before[10][x - 1]) << x;
+  for (int x = 70; x <= 80; ++x)
+    EXPECT_EQ(screen().at(x, 11), before[10][x - 1]) << x;
   EXPECT_EQ(screen().at(69, 7), before[6][68]);
   // Nothing outside the window was saved: a change there survives the close.
   con().put_cell(72, 11, {'#', 0x4F});
   close_window();
   EXPECT_EQ(screen().at(72, 11), (cell{'#', 0x4F}));
   for (int y = 5; y <= 10; ++y)
-    for (int x = 70; x <= 80; ++x) EXPECT_EQ(screen().at(x, y), before[y - 1][x - 1]);
+    for (int x = 70; x <= 80; ++x)
+      EXPECT_EQ(screen().at(x, y), before[y - 1][x - 1]);
 }
 
 TEST_F(WindowTest, WindowEndingInColumn79ShadowsOneColumn) {
   fill_pattern();
   const auto before = screen().cells;
   open_window(60, 20, 79, 24, colour::white, colour::red, "", 1);
-  for (int y = 21; y <= 25; ++y) EXPECT_EQ(screen().at(80, y).attr, 0x08) << y;
+  for (int y = 21; y <= 25; ++y)
+    EXPECT_EQ(screen().at(80, y).attr, 0x08) << y;
   EXPECT_EQ(screen().at(80, 20), before[19][79]);
   EXPECT_EQ(screen().at(80, 25).attr, 0x08);
   EXPECT_EQ(screen().at(61, 25).attr, before[24][60].attr);
@@ -125,9 +134,9 @@ TEST_F(WindowTest, ImpossibleRectanglesAreRefusedSilently) {
   fill_pattern();
   con().textattr(0x07);
   const auto before = screen().cells;
-  const int rects[][4] = {{10, 5, 12, 10}, {10, 5, 40, 6}, {0, 5, 40, 10},
+  const int rects[][4] = {{10, 5, 12, 10}, {10, 5, 40, 6},  {0, 5, 40, 10},
                           {10, 0, 40, 10}, {75, 5, 81, 10}, {10, 20, 40, 26}};
-  for (const auto& [x1, y1, x2, y2] : rects) {
+  for (const auto &[x1, y1, x2, y2] : rects) {
     open_window(x1, y1, x2, y2, colour::yellow, colour::blue, "T", 1);
     EXPECT_EQ(open_window_count(), 0) << x1 << "," << y1 << "," << x2 << "," << y2;
   }
@@ -232,10 +241,10 @@ TEST_F(WindowTest, MenuCursorWrapsAndReturnsTheEndingKey) {
 
 TEST_F(WindowTest, EditLineKeys) {
   struct script {
-    const char* start;
+    const char *start;
     int width;
     std::vector<int> keys; // 0 is followed by an extended code
-    const char* result;
+    const char *result;
     int last_key;
   };
   const int ext = key::extended;
@@ -257,9 +266,10 @@ TEST_F(WindowTest, EditLineKeys) {
       {"a~", 12, {'{', 13}, "a~{", 13},
       {"KEEP", 12, {25}, "KEEP", 27}, // end of input counts as Esc
   };
-  for (const auto& c : cases) {
-    auto& k = install_virtual_console();
-    for (const int b : c.keys) k.keys.push_back(b);
+  for (const auto &c : cases) {
+    auto &k = install_virtual_console();
+    for (const int b : c.keys)
+      k.keys.push_back(b);
     std::string text = c.start;
     edit_line(text, c.width, 5, 3);
     EXPECT_EQ(text, c.result) << "start " << c.start;

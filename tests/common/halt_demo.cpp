@@ -16,11 +16,12 @@
 
 namespace {
 
-int run(const std::vector<std::string>& args) {
+int run(const std::vector<std::string> &args) {
   using namespace talix;
   const std::string mode = args.empty() ? "" : args[0];
   if (mode == "lines") {
-    for (int i = 1; i <= 40; ++i) con().writeln("Zeile " + std::to_string(i));
+    for (int i = 1; i <= 40; ++i)
+      con().writeln("Zeile " + std::to_string(i));
     return 0;
   }
   if (mode == "ask") {
@@ -51,4 +52,6 @@ int run(const std::vector<std::string>& args) {
 
 } // namespace
 
-int main(int argc, char** argv) { return talix::program_main(argc, argv, run); }
+int main(int argc, char **argv) {
+  return talix::program_main(argc, argv, run);
+}
