@@ -12,8 +12,8 @@ namespace talix {
 // Date texts are YYYYMMDD; a longer text is cut to 8 characters. A part that is not a number
 // counts as 0.
 int dbfyear(std::string_view datum);
-// Day of the year (1 = 1 January). Every year divisible by 4 counts as a leap year, 1900 too:
-// the day numbers in the tables and statuses were always counted so.
+// Day of the year (1 = 1 January). Every year divisible by 4 counts as a leap year, century
+// years such as 1900 and 2100 too.
 int dbfdaynr(std::string_view datum);
 // dd.mm.yy of day t of year j by the Gregorian calendar: t = 0 is 31 December of j - 1, days
 // before it and days beyond the year's end fall into the years before and after.
