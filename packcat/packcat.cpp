@@ -1,13 +1,16 @@
 #include "packcat.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <unordered_set>
+#include <utility>
 
 #include "binfile.h"
 #include "console.h"
@@ -129,6 +132,33 @@ void warn(const std::string &text) {
 
 } // namespace
 
+file_image::file_image(std::size_t n) : size_(n) {
+  if (n == 0) return;
+  void *p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(p, n, MADV_HUGEPAGE); // a hint only; small pages work as well
+  data_ = static_cast<std::uint8_t *>(p);
+  mapped_ = n;
+}
+
+file_image::file_image(file_image &&other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+file_image &file_image::operator=(file_image &&other) noexcept {
+  if (this != &other) {
+    if (data_) ::munmap(data_, mapped_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+file_image::~file_image() {
+  if (data_) ::munmap(data_, mapped_);
+}
+
 const std::uint8_t *old_catalog::element(int k) const {
   return bytes.data() + static_cast<std::size_t>(k) * status_element_size;
 }
@@ -139,7 +169,7 @@ old_catalog make_catalog(std::string_view name) {
   {
     const bin_file f = s_open(name, bin_file::mode::read);
     cat.file = f.path();
-    cat.bytes.resize(static_cast<std::size_t>(f.size()));
+    cat.bytes = file_image(static_cast<std::size_t>(f.size()));
     // Large blocks; a file that shrinks meanwhile ends the read where it ends.
     std::size_t got = 0;
     while (got < cat.bytes.size()) {
@@ -148,7 +178,7 @@ old_catalog make_catalog(std::string_view name) {
       if (n == 0) break;
       got += n;
     }
-    cat.bytes.resize(got);
+    cat.bytes.shorten(got);
   }
   const std::size_t whole = cat.bytes.size() / status_element_size;
   if (const std::size_t rest = cat.bytes.size() % status_element_size; rest != 0)
@@ -247,9 +277,12 @@ void write_catalog(const old_catalog &cat, const std::string &stc_path,
     list += format_int(prev, 4) + "\r\n";
   }
   if (!block.empty()) flush();
+  auto list_file = bin_file::open(list_path, bin_file::mode::create, &code);
+  if (!list_file) io_error(code, list_path);
+  if (!list.empty()) list_file->write_at(0, list.data(), list.size());
+  // Both files go to the disk together, which costs one wait instead of two.
   out->sync();
-  out->close();
-  write_whole(list_path, list.data(), list.size());
+  list_file->sync();
 }
 
 bool suche_mit(const std::function<int()> &try_open, const std::function<void()> &wait) {
@@ -307,9 +340,9 @@ int run(const std::vector<std::string> &args) {
     io_error(io_code_from_errno(errno, io_code::access_denied), bak_path);
   keep_as_backup(cat, bak_path);
   new_stc.rename_to(cat.file);
-  sync_folder(folder_of(cat.file));
   new_list.rename_to(list_path);
-  sync_folder(folder_of(list_path));
+  sync_folder(folder_of(cat.file));
+  if (folder_of(list_path) != folder_of(cat.file)) sync_folder(folder_of(list_path));
   return 0;
 }
 

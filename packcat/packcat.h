@@ -18,11 +18,34 @@ struct si {
   std::vector<int> p_srec;      // element numbers of its statuses in the old file, in order
 };
 
+// Memory for the bytes of a whole catalog, taken from the system in one piece (in large pages
+// where the system offers them, which makes filling tens of megabytes much cheaper).
+class file_image {
+public:
+  file_image() = default;
+  explicit file_image(std::size_t n);
+  file_image(file_image &&other) noexcept;
+  file_image &operator=(file_image &&other) noexcept;
+  file_image(const file_image &) = delete;
+  file_image &operator=(const file_image &) = delete;
+  ~file_image();
+  std::uint8_t *data() { return data_; }
+  const std::uint8_t *data() const { return data_; }
+  std::size_t size() const { return size_; }
+  // Keeps only the first n bytes (n <= size()).
+  void shorten(std::size_t n) { size_ = n < size_ ? n : size_; }
+
+private:
+  std::uint8_t *data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t mapped_ = 0;
+};
+
 // The old catalog in memory: its bytes exactly as read (statuses stay raw images and are copied
 // unchanged) and its chains in the order of their starts.
 struct old_catalog {
   std::string file; // host path of the catalog
-  std::vector<std::uint8_t> bytes;
+  file_image bytes;
   int elements = 0; // whole elements that can be addressed
   std::vector<si> chains;
   const std::uint8_t *element(int k) const;
