@@ -54,7 +54,8 @@ std::string resolve_path(std::string_view name) {
   bool matching = true;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string component = parts[i];
-    const std::string candidate = result + component;
+    std::string candidate = result;
+    candidate.append(component);
     if (matching && component != "." && component != ".." && !exists(candidate)) {
       const std::string dir = result.empty() ? "." : result;
       const std::string match = find_case_insensitive(dir, component);
@@ -66,8 +67,8 @@ std::string resolve_path(std::string_view name) {
     result += component;
     if (i + 1 < parts.size()) result += '/';
   }
-  if (trailing && !result.empty() && result.back() != '/') result += '/';
-  if (result.empty() && absolute) result = "/";
+  if (result.empty()) return absolute ? std::string(1, '/') : result;
+  if (trailing && result.back() != '/') result += '/';
   return result;
 }
 
