@@ -12,7 +12,7 @@ namespace talix {
 
 std::string screen_model::row_text(int y) const {
   std::string s;
-  for (const cell &c : cells[y - 1])
+  for (const cell& c : cells[y - 1])
     s += static_cast<char>(c.ch);
   const auto end = s.find_last_not_of(' ');
   s.erase(end == std::string::npos ? 0 : end + 1);
@@ -130,8 +130,10 @@ int console::read_key() {
   return key::esc;
 }
 
+// Once the end of input has been read nothing is pressed any more, so a loop that empties the
+// keyboard buffer ends.
 bool console::key_pressed() {
-  return presenter_->key_pressed();
+  return !input_ended_ && presenter_->key_pressed();
 }
 
 std::string console::read_line() {
@@ -182,14 +184,14 @@ void console::shutdown() {
 }
 
 namespace {
-std::unique_ptr<console> &current_console() {
+std::unique_ptr<console>& current_console() {
   static std::unique_ptr<console> instance;
   return instance;
 }
 } // namespace
 
-console &con() {
-  auto &c = current_console();
+console& con() {
+  auto& c = current_console();
   if (!c) c = std::make_unique<console>(make_line_presenter());
   return *c;
 }
@@ -198,9 +200,9 @@ void install_console(std::unique_ptr<presenter> p) {
   current_console() = std::make_unique<console>(std::move(p));
 }
 
-virtual_presenter &install_virtual_console() {
+virtual_presenter& install_virtual_console() {
   auto p = std::make_unique<virtual_presenter>();
-  auto &ref = *p;
+  auto& ref = *p;
   install_console(std::move(p));
   return ref;
 }
@@ -210,7 +212,7 @@ void virtual_presenter::push_keys(std::string_view bytes) {
     keys.push_back(static_cast<unsigned char>(c));
 }
 
-std::optional<int> virtual_presenter::read_key(const screen_model &) {
+std::optional<int> virtual_presenter::read_key(const screen_model&) {
   ++waits;
   if (keys.empty()) return std::nullopt;
   const int k = keys.front();
@@ -218,14 +220,14 @@ std::optional<int> virtual_presenter::read_key(const screen_model &) {
   return k;
 }
 
-std::optional<std::string> virtual_presenter::read_line(const screen_model &) {
+std::optional<std::string> virtual_presenter::read_line(const screen_model&) {
   if (lines.empty()) return std::nullopt;
   std::string l = lines.front();
   lines.pop_front();
   return l;
 }
 
-presenter_kind choose_presenter(const char *talix_console, bool stdin_tty, bool stdout_tty) {
+presenter_kind choose_presenter(const char* talix_console, bool stdin_tty, bool stdout_tty) {
   const std::string_view wanted = talix_console ? talix_console : "";
   if (wanted == "line") return presenter_kind::line;
   if (wanted == "terminal") return presenter_kind::terminal;
@@ -241,7 +243,7 @@ std::unique_ptr<presenter> make_default_presenter() {
   return make_line_presenter();
 }
 
-std::string screen_text_utf8(const screen_model &screen) {
+std::string screen_text_utf8(const screen_model& screen) {
   std::vector<std::string> rows;
   for (int y = 1; y <= screen_rows; ++y) {
     std::string row;
@@ -257,7 +259,7 @@ std::string screen_text_utf8(const screen_model &screen) {
   while (!rows.empty() && rows.back().empty())
     rows.pop_back();
   std::string text;
-  for (const auto &r : rows)
+  for (const auto& r : rows)
     text += r + '\n';
   return text;
 }

@@ -46,7 +46,7 @@ constexpr int black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, br
 struct cell {
   unsigned char ch = ' ';
   std::uint8_t attr = 0x07;
-  bool operator==(const cell &) const = default;
+  bool operator==(const cell&) const = default;
 };
 
 struct screen_model {
@@ -57,8 +57,8 @@ struct screen_model {
   int cursor_x = 1, cursor_y = 1;
   bool cursor_visible = true;
   std::uint8_t text_attr = 0x07;
-  cell &at(int x, int y) { return cells[y - 1][x - 1]; }
-  const cell &at(int x, int y) const { return cells[y - 1][x - 1]; }
+  cell& at(int x, int y) { return cells[y - 1][x - 1]; }
+  const cell& at(int x, int y) const { return cells[y - 1][x - 1]; }
   // Row y (1-based) as code page 437 text, trailing blanks removed.
   std::string row_text(int y) const;
 };
@@ -69,7 +69,7 @@ class presenter {
 public:
   virtual ~presenter() = default;
   // The screen this presenter shows; it lives as long as the console that owns the presenter.
-  virtual void attach(const screen_model & /*screen*/) {}
+  virtual void attach(const screen_model& /*screen*/) {}
   virtual void text_written(std::string_view /*cp437*/) {}
   virtual void line_ended() {}
   // A change of cells that was not stream text (clearing, cursor).
@@ -79,16 +79,16 @@ public:
   virtual void cells_drawn() { screen_drawn(); }
   // Blocks until a key is there; returns the next byte of the key queue, or nullopt at end of
   // input.
-  virtual std::optional<int> read_key(const screen_model &screen) = 0;
+  virtual std::optional<int> read_key(const screen_model& screen) = 0;
   virtual bool key_pressed() = 0;
   // One line of input without its line end, or nullopt at end of input.
-  virtual std::optional<std::string> read_line(const screen_model &screen) = 0;
+  virtual std::optional<std::string> read_line(const screen_model& screen) = 0;
   virtual void bell() {}
   virtual void delay(int /*ms*/) {}
   // Brings the display up to date (the terminal draws lazily).
-  virtual void refresh(const screen_model & /*screen*/) {}
+  virtual void refresh(const screen_model& /*screen*/) {}
   // Gives the display back (terminal modes restored); called once at program end.
-  virtual void shutdown(const screen_model & /*screen*/) {}
+  virtual void shutdown(const screen_model& /*screen*/) {}
 };
 
 class console {
@@ -97,9 +97,9 @@ public:
 
   // Tells consoles apart: every console made in this process has its own number.
   std::uint64_t id() const { return id_; }
-  screen_model &screen() { return screen_; }
-  const screen_model &screen() const { return screen_; }
-  presenter &view() { return *presenter_; }
+  screen_model& screen() { return screen_; }
+  const screen_model& screen() const { return screen_; }
+  presenter& view() { return *presenter_; }
 
   // CRT-like calls. Coordinates of gotoxy/wherex/wherey are relative to the text window.
   void window(int x1, int y1, int x2, int y2);
@@ -119,6 +119,8 @@ public:
   // Waits for a key; 0 then the code for an extended key. At end of input returns Esc, so a
   // wait continues and a menu loop ends; input_ended() then reports true.
   int read_key();
+  // True when a key is waiting. At end of input it is true until read_key has handed out the
+  // final Esc, then false: both "wait until pressed" and "empty the buffer" loops end.
   bool key_pressed();
   // Reads a line; at end of input returns the empty text.
   std::string read_line();
@@ -146,7 +148,7 @@ private:
 
 // The console of this process. program_main installs the terminal or line console; tests install
 // a virtual one with install_console.
-console &con();
+console& con();
 void install_console(std::unique_ptr<presenter> p);
 
 // A presenter for tests: keys come from a script, nothing is shown; the transcript holds the
@@ -163,9 +165,9 @@ public:
 
   void text_written(std::string_view text) override { transcript += text; }
   void line_ended() override { transcript += '\n'; }
-  std::optional<int> read_key(const screen_model &screen) override;
+  std::optional<int> read_key(const screen_model& screen) override;
   bool key_pressed() override { return !keys.empty(); }
-  std::optional<std::string> read_line(const screen_model &screen) override;
+  std::optional<std::string> read_line(const screen_model& screen) override;
   void bell() override { ++bells; }
   // Pauses are counted, never slept.
   int delayed_ms = 0;
@@ -173,7 +175,7 @@ public:
 };
 
 // Installs a virtual console and returns its presenter (owned by the console).
-virtual_presenter &install_virtual_console();
+virtual_presenter& install_virtual_console();
 
 // The presenter that fits this process: terminal when standard input and output are terminals,
 // line otherwise; TALIX_CONSOLE=terminal|line overrides.
@@ -196,11 +198,11 @@ std::unique_ptr<presenter> make_terminal_presenter();
 // Which presenter fits: the value of TALIX_CONSOLE (or nullptr) and whether standard input and
 // output are terminals.
 enum class presenter_kind { terminal, line };
-presenter_kind choose_presenter(const char *talix_console, bool stdin_tty, bool stdout_tty);
+presenter_kind choose_presenter(const char* talix_console, bool stdin_tty, bool stdout_tty);
 
 // The screen as UTF-8 text, one line per row with its line end: trailing blanks and trailing
 // empty rows are cut, cells show their screen glyphs.
-std::string screen_text_utf8(const screen_model &screen);
+std::string screen_text_utf8(const screen_model& screen);
 
 // Turns the bytes a terminal or a pipe sends for one key into PC key codes (Enter 13,
 // Backspace 8, Esc 27, 0 + code for extended keys, code page 437 for UTF-8 characters).

@@ -61,3 +61,12 @@ TEST(LinePresenter, KeysFromAPipe) {
                        std::string(19, ' ') + "║Fenster offen                          ║\n" + side +
                        side + side + bottom + "Fenstertest äöü\n");
 }
+
+TEST(LinePresenter, EmptyingTheKeyBufferEndsAtEndOfInput) {
+  scratch_dir dir;
+  for (const std::string input : {"", "abc", "\x1b[A"}) {
+    const auto r = run_program("halt_demo", {"flush"}, dir.path().string(), input);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "ok\n");
+  }
+}

@@ -5,6 +5,7 @@
 //   halt_demo lines             writes 40 numbered lines and ends (a stream program)
 //   halt_demo ioerr             stops with a run-time error for a missing file
 //   halt_demo ask               reads a line, shows it in brackets and waits for a key
+//   halt_demo flush             empties the keyboard buffer, waits for a key and writes "ok"
 #include <fstream>
 #include <string>
 #include <vector>
@@ -16,12 +17,19 @@
 
 namespace {
 
-int run(const std::vector<std::string> &args) {
+int run(const std::vector<std::string>& args) {
   using namespace talix;
   const std::string mode = args.empty() ? "" : args[0];
   if (mode == "lines") {
     for (int i = 1; i <= 40; ++i)
       con().writeln("Zeile " + std::to_string(i));
+    return 0;
+  }
+  if (mode == "flush") {
+    while (con().key_pressed())
+      con().read_key();
+    con().read_key();
+    con().writeln("ok");
     return 0;
   }
   if (mode == "ask") {
@@ -52,6 +60,6 @@ int run(const std::vector<std::string> &args) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   return talix::program_main(argc, argv, run);
 }
