@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catgen.h"
@@ -35,7 +39,7 @@ std::string int16(int v) {
 // A status as stored: the field identifier at its place and every other byte a pattern of the
 // marker, so a status copied from the wrong element or shifted by a byte shows at once. The
 // pattern also makes real numbers the program could not have produced itself.
-std::string info(const std::string &schlag, int marker) {
+std::string info(const std::string& schlag, int marker) {
   std::string b(881, '\0');
   for (std::size_t i = 0; i < b.size(); ++i)
     b[i] = static_cast<char>((marker * 37 + static_cast<int>(i) * 11) & 0xFF);
@@ -45,7 +49,7 @@ std::string info(const std::string &schlag, int marker) {
   return b;
 }
 
-std::string elem(int vor, int next, const std::string &status) {
+std::string elem(int vor, int next, const std::string& status) {
   return int16(vor) + int16(next) + status;
 }
 
@@ -68,9 +72,9 @@ std::string example_compacted() {
 
 const std::string example_list = " ___10,   1,   2\r\n ___20,   3,   4\r\n";
 
-std::vector<std::string> names_in(const fs::path &dir) {
+std::vector<std::string> names_in(const fs::path& dir) {
   std::vector<std::string> names;
-  for (const auto &e : fs::directory_iterator(dir))
+  for (const auto& e : fs::directory_iterator(dir))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
@@ -78,7 +82,7 @@ std::vector<std::string> names_in(const fs::path &dir) {
 
 class current_dir {
 public:
-  explicit current_dir(const fs::path &p) : old_(fs::current_path()) { fs::current_path(p); }
+  explicit current_dir(const fs::path& p) : old_(fs::current_path()) { fs::current_path(p); }
   ~current_dir() { fs::current_path(old_); }
 
 private:
@@ -91,15 +95,15 @@ struct outcome {
 };
 
 // Runs PACKCAT in-process in `dir` on a virtual console with the typed lines.
-outcome run_packcat(const scratch_dir &dir, const std::vector<std::string> &args,
-                    const std::deque<std::string> &typed = {}) {
-  virtual_presenter &screen = install_virtual_console();
+outcome run_packcat(const scratch_dir& dir, const std::vector<std::string>& args,
+                    const std::deque<std::string>& typed = {}) {
+  virtual_presenter& screen = install_virtual_console();
   screen.lines = typed;
   current_dir here(dir.path());
   outcome o;
   try {
     o.code = packcat::run(args);
-  } catch (const process_end &end) {
+  } catch (const process_end& end) {
     o.code = end.code();
   }
   o.transcript = screen.transcript;
@@ -108,7 +112,7 @@ outcome run_packcat(const scratch_dir &dir, const std::vector<std::string> &args
 
 // The compaction written down plainly, element by element with searches of the chain list, to
 // check the fast one against.
-std::string reference_compaction(const std::string &old, std::string &list) {
+std::string reference_compaction(const std::string& old, std::string& list) {
   struct chain {
     std::string schlag;
     int nextrec;
@@ -130,7 +134,7 @@ std::string reference_compaction(const std::string &old, std::string &list) {
       chains.push_back({schlag(k), at(k, 2), {k}});
       continue;
     }
-    for (chain &c : chains)
+    for (chain& c : chains)
       if (c.nextrec == k && c.schlag == schlag(k)) {
         c.elements.push_back(k);
         c.nextrec = at(k, 2);
@@ -141,7 +145,7 @@ std::string reference_compaction(const std::string &old, std::string &list) {
   int n = 0;
   for (std::size_t i = 0; i < chains.size(); ++i) {
     const bool last = std::none_of(chains.begin() + static_cast<long>(i) + 1, chains.end(),
-                                   [&](const chain &c) { return c.schlag == chains[i].schlag; });
+                                   [&](const chain& c) { return c.schlag == chains[i].schlag; });
     if (!last) continue;
     char head[32];
     std::snprintf(head, sizeof head, "%6s,%4d,", chains[i].schlag.c_str(), n + 1);
@@ -182,7 +186,7 @@ TEST(PackcatTest, NameWithOrWithoutExtensionFromCommandLineOrKeyboard) {
       {{"S__DEMO.STC"}, {}}, {{"S__DEMO"}, {}},        {{"s__demo.x"}, {}},
       {{}, {"S__DEMO"}},     {{}, {"  S__DEMO.STC "}},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     scratch_dir dir;
     write_file(dir / "S__DEMO.stc", example_catalog());
     const outcome o = run_packcat(dir, c.args, c.typed);
@@ -236,7 +240,7 @@ TEST(PackcatTest, MissingCatalogStopsWithError1AndTouchesNothing) {
 
 TEST(PackcatTest, DamagedCatalogsLoseNothingAndEnd) {
   struct damage_case {
-    const char *what;
+    const char* what;
     std::string old;
     std::string compacted;
     std::string list;
@@ -262,7 +266,7 @@ TEST(PackcatTest, DamagedCatalogsLoseNothingAndEnd) {
        element0_new + elem(-1, -1, info("___10", 2)), " ___10,   1,   1\r\n", false},
       {"empty file", "", element0_new, "", false},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     scratch_dir dir;
     write_file(dir / "S__DEMO.stc", c.old);
     const outcome o = run_packcat(dir, {"S__DEMO"});
@@ -339,7 +343,7 @@ TEST(PackcatTest, SucheWaitsOnlyForAFileHeldByAnotherProgram) {
       {{EACCES}, false, 1},   {{EAGAIN, EBUSY, 0}, true, 3},
       {{ETXTBSY}, false, 20},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     int attempts = 0, waits = 0;
     const bool found = packcat::suche_mit(
         [&] {
@@ -385,4 +389,37 @@ TEST(PackcatProgramTest, MissingCatalogEndsWithCode1) {
             std::string::npos)
       << r.out;
   EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+TEST(PackcatProgramTest, KilledRunLeavesTheOldOrTheNewCatalog) {
+  scratch_dir dir;
+  catgen::write_mix(dir / "pristine.stc", {16000, 1500, 4, 1});
+  const std::string old = read_file(dir / "pristine.stc");
+  write_file(dir / "S__BIG.stc", old);
+  ASSERT_EQ(run_program("packcat", {"S__BIG"}, dir.path().string()).exit_code, 0);
+  const std::string compacted = read_file(dir / "S__BIG.stc");
+  ASSERT_NE(compacted, old);
+
+  const std::string exe = talix::test::program_path("packcat");
+  for (const int delay_ms : {0, 2, 5, 10, 20, 40, 80}) {
+    fs::remove(dir / "S__BIG.bak");
+    write_file(dir / "S__BIG.stc", old);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
+      ::setenv("TALIX_CONSOLE", "line", 1);
+      ::execl(exe.c_str(), exe.c_str(), "S__BIG", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::string now = read_file(dir / "S__BIG.stc");
+    EXPECT_TRUE(now == old || now == compacted) << "killed after " << delay_ms << " ms";
+    if (fs::exists(dir / "S__BIG.bak")) {
+      EXPECT_EQ(read_file(dir / "S__BIG.bak"), old) << "killed after " << delay_ms << " ms";
+    }
+  }
 }
