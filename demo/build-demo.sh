@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Builds the demo database DEMO in a target folder from the text files beside this script:
+# the SYSDAT parameter and soil tables and FDADEMO.DBF (with the table tool), a start status for
+# every field (STARTGEN), and the chains continued to the prognosis day (the simulation
+# stand-in), with a prognosis job file DEMO.PRO naming the last status of every field.
+#
+#   demo/build-demo.sh <target folder> [<bin folder>]
+#
+# The bin folder holds the built programs (dbftool, startgen, tlxsim); default $TALIX_BIN, else
+# build/bin. Only the files this script makes are replaced; nothing else in the target is touched.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 <target folder> [<bin folder>]  (bin default: \$TALIX_BIN or build/bin)" >&2
+  exit 2
+}
+[ $# -ge 1 ] && [ $# -le 2 ] || usage
+case "$1" in -h | --help) usage ;; esac
+
+target=$1
+bin=${2:-${TALIX_BIN:-build/bin}}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+prognosis_day=20240315
+
+for tool in dbftool startgen tlxsim; do
+  if [ ! -x "$bin/$tool" ]; then
+    echo "build-demo: $bin/$tool not found; build the project first or name the bin folder" >&2
+    exit 1
+  fi
+done
+
+mkdir -p "$target/SYSDAT"
+target=$(cd "$target" && pwd)
+# Fixed header dates, so that two builds give the same tables.
+date_arg=--date=20240101
+
+echo "Building the demo database DEMO in $target"
+for table in TLXAPARM TLXPFLAN TLXOPSPA TLXAGCHM tlxprfl tlxhrzn; do
+  name=$table.DBF
+  case $table in tlx*) name=$table.dbf ;; esac
+  "$bin/dbftool" create "$date_arg" "$target/SYSDAT/$name" \
+    "$here/sysdat/$table.lay" "$here/sysdat/$table.csv" </dev/null
+  echo "  SYSDAT/$name"
+done
+"$bin/dbftool" create "$date_arg" "$target/FDADEMO.DBF" "$here/FDADEMO.lay" "$here/FDADEMO.csv" \
+  </dev/null
+echo "  FDADEMO.DBF"
+
+# A new catalog and job file each time: the chains start afresh.
+rm -f "$target/S__DEMO.stc" "$target/DEMO.PRO"
+
+fields=(___10 ___20 ___30 ___40 ___51 12-3)
+echo "Start statuses (startgen):"
+for f in "${fields[@]}"; do
+  if ! "$bin/startgen" DB=DEMO "S=$f" "PTH=$target" </dev/null >/dev/null; then
+    echo "build-demo: startgen failed for field $f" >&2
+    exit 1
+  fi
+  echo "  $f"
+done
+
+echo "Chains continued to $prognosis_day (tlxsim, the stand-in for the simulation model):"
+for f in "${fields[@]}"; do
+  printf '  '
+  "$bin/tlxsim" DB=DEMO "S=$f" "PTH=$target" "BIS=$prognosis_day" "JOB=$target/DEMO.PRO" \
+    </dev/null
+done
+echo "Prognosis job file: $target/DEMO.PRO"
+echo "Done: data path $target (catalog S__DEMO.stc, field table FDADEMO.DBF, SYSDAT/)"
