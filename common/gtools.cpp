@@ -17,7 +17,7 @@ halt_edition current_edition = halt_edition::current;
 // The error table; texts are written exactly as they stand, blanks included.
 struct tec_text {
   int code;
-  const char *text;
+  const char* text;
 };
 constexpr tec_text error_table[] = {
     {1, " TEC  1:  Fehler beim Öffnen einer Datei / Datei nicht gefunden "},
@@ -46,8 +46,8 @@ constexpr tec_text error_table[] = {
     {100, " TEC 100: Fehler bei der Auswertung der FDA-Datei "},
 };
 
-const char *table_text(int code) {
-  for (const auto &[c, text] : error_table)
+const char* table_text(int code) {
+  for (const auto& [c, text] : error_table)
     if (c == code) return text;
   return "";
 }
@@ -78,7 +78,7 @@ struct windowinh {
 
 // The window stack belongs to the console it was built on: a newly installed console (a new
 // program run in a test) starts with only the whole screen.
-std::vector<windowinh> &window_stack() {
+std::vector<windowinh>& window_stack() {
   static std::vector<windowinh> stack;
   static std::uint64_t owner = 0;
   if (stack.empty() || owner != con().id()) {
@@ -97,7 +97,7 @@ saved_rect save_rect(int x1, int y1, int x2, int y2) {
   return r;
 }
 
-void restore_rect(const saved_rect &r) {
+void restore_rect(const saved_rect& r) {
   auto it = r.cells.begin();
   for (int y = r.y1; y <= r.y2; ++y)
     for (int x = r.x1; x <= r.x2; ++x)
@@ -110,8 +110,8 @@ std::uint8_t attr_of(int tcol, int bcol) {
 }
 
 // Draws the double frame and the title of a window in the current text attribute.
-void draw_frame(const windowinh &w) {
-  auto &c = con();
+void draw_frame(const windowinh& w) {
+  auto& c = con();
   const std::uint8_t a = c.textattr();
   c.put_cell(w.x1, w.y1, {LinksOben, a});
   c.put_cell(w.x2, w.y1, {RechtsOben, a});
@@ -136,7 +136,7 @@ void draw_frame(const windowinh &w) {
   }
 }
 
-void set_inner_window(const windowinh &w) {
+void set_inner_window(const windowinh& w) {
   if (w.Randz)
     con().window(w.x1 + 1, w.y1 + 1, w.x2 - 1, w.y2 - 1);
   else
@@ -144,7 +144,7 @@ void set_inner_window(const windowinh &w) {
 }
 
 // Reads one key; an extended key comes back as its second code with `extended` set.
-int read_one_key(bool &extended) {
+int read_one_key(bool& extended) {
   int k = con().read_key();
   extended = false;
   if (k == key::extended && !con().input_ended()) {
@@ -169,14 +169,14 @@ std::string halt_text(int code) {
   return cp(table_text(code));
 }
 
-gtools_state &gtools() {
+gtools_state& gtools() {
   static gtools_state state;
   return state;
 }
 
 void _halt(int c) {
   const int code = c & 0xFF;
-  auto &con_ = con();
+  auto& con_ = con();
   con_.window(1, 1, screen_cols, screen_rows);
   cursor_on();
   con_.textattr(start_attr);
@@ -204,8 +204,8 @@ void open_window(int x1, int y1, int x2, int y2, int tcol, int bcol, std::string
                  int framed) {
   if (x2 - x1 < 3 || y2 - y1 < 2 || x1 < 1 || y1 < 1 || x2 > screen_cols || y2 > screen_rows)
     return;
-  auto &c = con();
-  auto &stack = window_stack();
+  auto& c = con();
+  auto& stack = window_stack();
   c.textcolor(tcol);
   c.textbackground(bcol);
   stack.back().cx = c.wherex();
@@ -226,7 +226,11 @@ void open_window(int x1, int y1, int x2, int y2, int tcol, int bcol, std::string
     w.ScrPtr = save_rect(x1, y1, x2, y2);
 
   c.window(x1, y1, x2, y2);
-  c.clrscr();
+  // The window is cleared cell by cell, as in video memory: opening a window makes a program a
+  // full-screen one for the line presenter, framed or not.
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x)
+      c.put_cell(x, y, {' ', c.textattr()});
   if (w.Randz) {
     if (shadow) {
       const int last_col = std::min(x2 + 2, screen_cols);
@@ -244,18 +248,18 @@ void open_window(int x1, int y1, int x2, int y2, int tcol, int bcol, std::string
 }
 
 void close_window() {
-  auto &stack = window_stack();
+  auto& stack = window_stack();
   if (stack.size() <= 1) return;
   restore_rect(stack.back().ScrPtr);
   stack.pop_back();
-  const windowinh &top = stack.back();
+  const windowinh& top = stack.back();
   set_inner_window(top);
   con().gotoxy(top.cx, top.cy);
 }
 
 void fill_window(int tcol, int bcol) {
-  auto &c = con();
-  const windowinh &w = window_stack().back();
+  auto& c = con();
+  const windowinh& w = window_stack().back();
   c.window(w.x1, w.y1, w.x2, w.y2);
   c.textattr(attr_of(tcol, bcol));
   c.clrscr();
@@ -270,8 +274,8 @@ void paint_bar(int x, int y, int width, std::uint8_t attr) {
     con().set_attr(x + i, y, attr);
 }
 
-void menu_cursor(int x, int y1, int width, int n, int &p) {
-  auto &g = gtools();
+void menu_cursor(int x, int y1, int width, int n, int& p) {
+  auto& g = gtools();
   if (n < 1) return;
   p = std::clamp(p, 1, n);
   paint_bar(x, y1 + p - 1, width, g.invers);
@@ -294,9 +298,9 @@ void menu_cursor(int x, int y1, int width, int n, int &p) {
   }
 }
 
-void edit_line(std::string &text, int width, int x, int y) {
-  auto &c = con();
-  auto &g = gtools();
+void edit_line(std::string& text, int width, int x, int y) {
+  auto& c = con();
+  auto& g = gtools();
   std::string s = text.substr(0, static_cast<std::size_t>(std::max(width, 0)));
   std::size_t pos = s.size();
   bool insert = true;

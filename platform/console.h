@@ -183,9 +183,9 @@ std::unique_ptr<presenter> make_default_presenter();
 
 // The line presenter prints UTF-8 on standard output and reads keys and lines from standard
 // input (a line end is Enter; escape sequences of arrow and page keys are decoded). Its rule:
-// - A program streams until it sets a cell directly (put_cell or set_attr, which is what window
-//   frames, shadows and highlight bars do). While it streams, every written line is one output
-//   line, and nothing else is printed.
+// - A program streams until it sets a cell directly (put_cell or set_attr, which is what opening
+//   a window, frames, shadows and highlight bars do). While it streams, every written line is
+//   one output line, and nothing else is printed.
 // - From then on it is a full-screen program: written text goes only to the screen, and each
 //   time the program waits for a key or a line, and once more when it ends, the whole screen is
 //   printed (rows as UTF-8, trailing blanks and trailing empty rows cut) if anything on it

@@ -27,8 +27,8 @@ protected:
     keys = &install_virtual_console();
     gtools() = gtools_state{};
   }
-  virtual_presenter *keys = nullptr;
-  const screen_model &screen() { return con().screen(); }
+  virtual_presenter* keys = nullptr;
+  const screen_model& screen() { return con().screen(); }
 };
 
 } // namespace
@@ -87,14 +87,14 @@ TEST_F(WindowTest, SavedRectangleCoversWindowAndShadowExactly) {
   const cell mark{'#', 0x4F};
   const int inside[][2] = {{41, 5}, {42, 5}, {10, 11}, {11, 11}};
   const int outside[][2] = {{43, 5}, {43, 11}, {42, 12}, {9, 5}, {10, 4}};
-  for (const auto &[x, y] : inside)
+  for (const auto& [x, y] : inside)
     con().put_cell(x, y, mark);
-  for (const auto &[x, y] : outside)
+  for (const auto& [x, y] : outside)
     con().put_cell(x, y, mark);
   close_window();
-  for (const auto &[x, y] : inside)
+  for (const auto& [x, y] : inside)
     EXPECT_EQ(screen().at(x, y), before[y - 1][x - 1]) << x << "," << y;
-  for (const auto &[x, y] : outside)
+  for (const auto& [x, y] : outside)
     EXPECT_EQ(screen().at(x, y), mark) << x << "," << y;
 }
 
@@ -136,7 +136,7 @@ TEST_F(WindowTest, ImpossibleRectanglesAreRefusedSilently) {
   const auto before = screen().cells;
   const int rects[][4] = {{10, 5, 12, 10}, {10, 5, 40, 6},  {0, 5, 40, 10},
                           {10, 0, 40, 10}, {75, 5, 81, 10}, {10, 20, 40, 26}};
-  for (const auto &[x1, y1, x2, y2] : rects) {
+  for (const auto& [x1, y1, x2, y2] : rects) {
     open_window(x1, y1, x2, y2, colour::yellow, colour::blue, "T", 1);
     EXPECT_EQ(open_window_count(), 0) << x1 << "," << y1 << "," << x2 << "," << y2;
   }
@@ -241,10 +241,10 @@ TEST_F(WindowTest, MenuCursorWrapsAndReturnsTheEndingKey) {
 
 TEST_F(WindowTest, EditLineKeys) {
   struct script {
-    const char *start;
+    const char* start;
     int width;
     std::vector<int> keys; // 0 is followed by an extended code
-    const char *result;
+    const char* result;
     int last_key;
   };
   const int ext = key::extended;
@@ -266,8 +266,8 @@ TEST_F(WindowTest, EditLineKeys) {
       {"a~", 12, {'{', 13}, "a~{", 13},
       {"KEEP", 12, {25}, "KEEP", 27}, // end of input counts as Esc
   };
-  for (const auto &c : cases) {
-    auto &k = install_virtual_console();
+  for (const auto& c : cases) {
+    auto& k = install_virtual_console();
     for (const int b : c.keys)
       k.keys.push_back(b);
     std::string text = c.start;
@@ -299,4 +299,14 @@ TEST_F(WindowTest, EditLineShowsTheFieldInsideTheWindow) {
   edit_line(name, 12, 14, 1);
   EXPECT_EQ(name, "*.MXTAB");
   EXPECT_EQ(screen().row_text(8).substr(18, 12), "*.MXTAB     ");
+}
+
+TEST_F(WindowTest, UnframedWindowIsClearedInItsColours) {
+  fill_pattern();
+  open_window(1, 1, 80, 25, colour::blue, colour::blue, "", 0);
+  EXPECT_EQ(screen().at(1, 1), (cell{' ', 0x11}));
+  EXPECT_EQ(screen().at(80, 25), (cell{' ', 0x11}));
+  EXPECT_EQ(screen().win_x2, 80);
+  EXPECT_EQ(con().wherex(), 1);
+  EXPECT_EQ(con().wherey(), 1);
 }
