@@ -17,7 +17,7 @@ namespace {
 
 // The record layout, once: every field with its offset. The encoder and the decoder both walk
 // it, so the two cannot drift apart.
-template <class Rec, class Io> void statrec_fields(Rec &s, Io &io) {
+template <class Rec, class Io> void statrec_fields(Rec& s, Io& io) {
   io.i16(0, s.tag);
   io.i16(2, s.jahr);
   io.text(4, s.schlag);
@@ -63,14 +63,14 @@ template <class Rec, class Io> void statrec_fields(Rec &s, Io &io) {
 }
 
 struct encoder {
-  std::uint8_t *out;
+  std::uint8_t* out;
   void i16(int off, std::int16_t v) { put_int16(out + off, v); }
   void r6(int off, double v) {
     const real6_bytes b = encode_real6(v);
     std::copy(b.begin(), b.end(), out + off);
   }
   void flag(int off, bool v) { out[off] = v ? 1 : 0; }
-  void text(int off, const std::string &v) {
+  void text(int off, const std::string& v) {
     const auto n = std::min<std::size_t>(v.size(), schlag_length);
     out[off] = static_cast<std::uint8_t>(n);
     std::fill(out + off + 1, out + off + 1 + schlag_length, std::uint8_t{0});
@@ -79,13 +79,13 @@ struct encoder {
 };
 
 struct decoder {
-  const std::uint8_t *in;
-  void i16(int off, std::int16_t &v) { v = get_int16(in + off); }
-  void r6(int off, double &v) { v = decode_real6(in + off); }
-  void flag(int off, bool &v) { v = in[off] != 0; }
-  void text(int off, std::string &v) {
+  const std::uint8_t* in;
+  void i16(int off, std::int16_t& v) { v = get_int16(in + off); }
+  void r6(int off, double& v) { v = decode_real6(in + off); }
+  void flag(int off, bool& v) { v = in[off] != 0; }
+  void text(int off, std::string& v) {
     const int n = std::min<int>(in[off], schlag_length);
-    v.assign(reinterpret_cast<const char *>(in + off + 1), static_cast<std::size_t>(n));
+    v.assign(reinterpret_cast<const char*>(in + off + 1), static_cast<std::size_t>(n));
   }
 };
 
@@ -95,7 +95,7 @@ int last_vor = no_link;
 int last_next = no_link;
 
 // Shows the three lines of an element access beyond the catalog and stops with error 15.
-[[noreturn]] void element_out_of_range(const std::string &name, int count, int nr) {
+[[noreturn]] void element_out_of_range(const std::string& name, int count, int nr) {
   con().writeln(
       cp("Statusdatei " + name + " enthält nur " + format_int(count - 1, 4) + " Sätze !"));
   con().writeln(cp(" Zugriff auf Satz " + format_int(nr, 4) + " nicht möglich"));
@@ -107,10 +107,10 @@ struct raw_element {
   std::array<std::uint8_t, status_element_size> bytes{};
   int vor() const { return get_int16(bytes.data()); }
   int next() const { return get_int16(bytes.data() + 2); }
-  const std::uint8_t *info() const { return bytes.data() + status_info_offset; }
+  const std::uint8_t* info() const { return bytes.data() + status_info_offset; }
 };
 
-raw_element read_element(const bin_file &f, int k) {
+raw_element read_element(const bin_file& f, int k) {
   raw_element e;
   f.read_at(static_cast<std::uint64_t>(k) * status_element_size, e.bytes.data(), e.bytes.size());
   return e;
@@ -118,25 +118,25 @@ raw_element read_element(const bin_file &f, int k) {
 
 } // namespace
 
-void encode_statrec(const statrec &s, std::uint8_t *out881) {
+void encode_statrec(const statrec& s, std::uint8_t* out881) {
   encoder e{out881};
   statrec_fields(s, e);
 }
 
-statrec decode_statrec(const std::uint8_t *in881) {
+statrec decode_statrec(const std::uint8_t* in881) {
   statrec s;
   decoder d{in881};
   statrec_fields(s, d);
   return s;
 }
 
-void encode_status(const status_element &e, std::uint8_t *out885) {
+void encode_status(const status_element& e, std::uint8_t* out885) {
   put_int16(out885, e.vor);
   put_int16(out885 + 2, e.next);
   encode_statrec(e.info, out885 + status_info_offset);
 }
 
-status_element decode_status(const std::uint8_t *in885) {
+status_element decode_status(const std::uint8_t* in885) {
   status_element e;
   e.vor = get_int16(in885);
   e.next = get_int16(in885 + 2);
@@ -144,7 +144,7 @@ status_element decode_status(const std::uint8_t *in885) {
   return e;
 }
 
-std::string decode_schlag(const std::uint8_t *in881) {
+std::string decode_schlag(const std::uint8_t* in881) {
   std::string s;
   decoder{in881}.text(schlag_offset, s);
   return s;
@@ -166,7 +166,7 @@ bin_file s_open(std::string_view name, bin_file::mode m) {
   _halt(1);
 }
 
-int element_count(const bin_file &f) {
+int element_count(const bin_file& f) {
   return static_cast<int>(std::min<std::uint64_t>(f.size() / status_element_size, INT32_MAX));
 }
 
@@ -179,7 +179,7 @@ void create(std::string_view name) {
   f->write_at(0, element0.data(), element0.size());
 }
 
-void status_schreiben(std::string_view name, const statrec &s, int &n) {
+void status_schreiben(std::string_view name, const statrec& s, int& n) {
   bin_file f = s_open(name);
   const int l = element_count(f);
   // Check everything before the first write, so a refused append leaves the file as it was.
@@ -244,7 +244,7 @@ std::vector<dirrec> get_cat_dir(std::string_view datei) {
               static_cast<std::size_t>(count) * status_element_size);
     for (int i = 0; i < count; ++i) {
       const int k = first + i;
-      const std::uint8_t *e = block.data() + static_cast<std::size_t>(i) * status_element_size;
+      const std::uint8_t* e = block.data() + static_cast<std::size_t>(i) * status_element_size;
       const int vor = get_int16(e);
       const int next = get_int16(e + 2);
       std::string schlag = decode_schlag(e + status_info_offset);
@@ -252,7 +252,7 @@ std::vector<dirrec> get_cat_dir(std::string_view datei) {
         first_of_field.try_emplace(schlag, list.size());
         list.push_back({std::move(schlag), 1, next});
       } else if (auto it = first_of_field.find(schlag); it != first_of_field.end()) {
-        dirrec &d = list[it->second];
+        dirrec& d = list[it->second];
         if (d.nextrec == k) {
           ++d.records;
           d.nextrec = next;

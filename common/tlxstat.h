@@ -59,18 +59,18 @@ struct status_element {
 
 // Field-by-field (de)serialisation at the record's offsets. A schlag longer than 6 characters is
 // cut to 6 on writing; a stored length above 6 is read as 6.
-void encode_statrec(const statrec &s, std::uint8_t *out881);
-statrec decode_statrec(const std::uint8_t *in881);
-void encode_status(const status_element &e, std::uint8_t *out885);
-status_element decode_status(const std::uint8_t *in885);
+void encode_statrec(const statrec& s, std::uint8_t* out881);
+statrec decode_statrec(const std::uint8_t* in881);
+void encode_status(const status_element& e, std::uint8_t* out885);
+status_element decode_status(const std::uint8_t* in885);
 // Only the field identifier of a stored status, without decoding the rest.
-std::string decode_schlag(const std::uint8_t *in881);
+std::string decode_schlag(const std::uint8_t* in881);
 
 // 16-bit little-endian integers as the catalog stores them.
-inline std::int16_t get_int16(const std::uint8_t *p) {
+inline std::int16_t get_int16(const std::uint8_t* p) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
-inline void put_int16(std::uint8_t *p, int v) {
+inline void put_int16(std::uint8_t* p, int v) {
   const auto u = static_cast<std::uint16_t>(v);
   p[0] = static_cast<std::uint8_t>(u & 0xFF);
   p[1] = static_cast<std::uint8_t>(u >> 8);
@@ -91,14 +91,14 @@ std::string catalog_file_name(std::string_view name);
 // numbered error 1. Readers open it with mode::read, so a write-protected catalog can be read.
 bin_file s_open(std::string_view name, bin_file::mode m = bin_file::mode::read_write);
 // Number of whole elements in the catalog; a cut-off last element does not count.
-int element_count(const bin_file &f);
+int element_count(const bin_file& f);
 
 // Creates (or truncates) the catalog `name` (used as given) with its element 0 (zero bytes).
 void create(std::string_view name);
 // Appends s; when n > 0 the new element continues the chain ending at element n. n becomes the
 // new element's number. A predecessor beyond the end, or a catalog that already holds element
 // 32767, stops with numbered error 15 before anything is written.
-void status_schreiben(std::string_view name, const statrec &s, int &n);
+void status_schreiben(std::string_view name, const statrec& s, int& n);
 // Reads element nr; numbered error 15 when it lies beyond the end (or below 0).
 statrec status_lesen(std::string_view name, int nr);
 // vor and next of the element status_lesen read last.

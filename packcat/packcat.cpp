@@ -25,15 +25,15 @@ namespace talix::packcat {
 
 namespace {
 
-constexpr const char *list_name = "CATALOG.$$$";
+constexpr const char* list_name = "CATALOG.$$$";
 constexpr int suche_attempts = 20;
 constexpr std::size_t read_block = std::size_t{4} << 20;
 constexpr int write_block_elements = 1024;
 
 // The field identifier of a stored status as one number: length byte and the characters that
 // count, so two statuses belong to the same field exactly when their keys are equal.
-std::uint64_t schlag_key(const std::uint8_t *info) {
-  const std::uint8_t *text = info + 4;
+std::uint64_t schlag_key(const std::uint8_t* info) {
+  const std::uint8_t* text = info + 4;
   const int n = std::min<int>(text[0], schlag_length);
   std::uint64_t key = static_cast<std::uint64_t>(n);
   for (int i = 0; i < n; ++i)
@@ -45,21 +45,21 @@ std::uint64_t schlag_key(const std::uint8_t *info) {
 // file is removed again unless it was put in place.
 class temp_file {
 public:
-  explicit temp_file(const std::string &beside) {
+  explicit temp_file(const std::string& beside) {
     std::string pattern = beside + ".tmpXXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) io_error(io_code_from_errno(errno, io_code::disk_write), beside);
     ::close(fd);
     path_ = pattern;
   }
-  temp_file(const temp_file &) = delete;
-  temp_file &operator=(const temp_file &) = delete;
+  temp_file(const temp_file&) = delete;
+  temp_file& operator=(const temp_file&) = delete;
   ~temp_file() {
     if (!path_.empty()) ::unlink(path_.c_str());
   }
-  const std::string &path() const { return path_; }
+  const std::string& path() const { return path_; }
   // Moves the file to `target` (atomically replacing it) and gives up its removal.
-  void rename_to(const std::string &target) {
+  void rename_to(const std::string& target) {
     if (::rename(path_.c_str(), target.c_str()) != 0)
       io_error(io_code_from_errno(errno, io_code::access_denied), target);
     path_.clear();
@@ -69,7 +69,7 @@ private:
   std::string path_;
 };
 
-std::string folder_of(const std::string &path) {
+std::string folder_of(const std::string& path) {
   const auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
@@ -77,7 +77,7 @@ std::string folder_of(const std::string &path) {
 
 // Makes the renames in a folder durable. Some file systems refuse fsync on a folder; the
 // renames are done either way, so that is not an error.
-void sync_folder(const std::string &folder) {
+void sync_folder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -90,7 +90,7 @@ mode_t creation_mode() {
   return 0666 & ~mask;
 }
 
-void write_whole(const std::string &path, const void *data, std::size_t n) {
+void write_whole(const std::string& path, const void* data, std::size_t n) {
   int code = 0;
   auto f = bin_file::open(path, bin_file::mode::create, &code);
   if (!f) io_error(code, path);
@@ -100,7 +100,7 @@ void write_whole(const std::string &path, const void *data, std::size_t n) {
 
 // Keeps the old catalog as the backup under a second name. A hard link costs no copy; where the
 // file system has none, the bytes already read are written to the backup instead.
-void keep_as_backup(const old_catalog &cat, const std::string &bak_path) {
+void keep_as_backup(const old_catalog& cat, const std::string& bak_path) {
   if (::link(cat.file.c_str(), bak_path.c_str()) == 0) return;
   const int err = errno;
   if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != ENOSYS && err != EMLINK)
@@ -120,13 +120,13 @@ std::string stem_of(std::string name) {
   return name;
 }
 
-std::string trim_blanks(const std::string &s) {
+std::string trim_blanks(const std::string& s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
-void warn(const std::string &text) {
+void warn(const std::string& text) {
   con().writeln(cp(text));
 }
 
@@ -134,18 +134,18 @@ void warn(const std::string &text) {
 
 file_image::file_image(std::size_t n) : size_(n) {
   if (n == 0) return;
-  void *p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   ::madvise(p, n, MADV_HUGEPAGE); // a hint only; small pages work as well
-  data_ = static_cast<std::uint8_t *>(p);
+  data_ = static_cast<std::uint8_t*>(p);
   mapped_ = n;
 }
 
-file_image::file_image(file_image &&other) noexcept
+file_image::file_image(file_image&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
       mapped_(std::exchange(other.mapped_, 0)) {}
 
-file_image &file_image::operator=(file_image &&other) noexcept {
+file_image& file_image::operator=(file_image&& other) noexcept {
   if (this != &other) {
     if (data_) ::munmap(data_, mapped_);
     data_ = std::exchange(other.data_, nullptr);
@@ -159,7 +159,7 @@ file_image::~file_image() {
   if (data_) ::munmap(data_, mapped_);
 }
 
-const std::uint8_t *old_catalog::element(int k) const {
+const std::uint8_t* old_catalog::element(int k) const {
   return bytes.data() + static_cast<std::size_t>(k) * status_element_size;
 }
 
@@ -202,10 +202,10 @@ old_catalog make_catalog(std::string_view name) {
     }
   };
   for (int k = 1; k < cat.elements; ++k) {
-    const std::uint8_t *e = cat.element(k);
+    const std::uint8_t* e = cat.element(k);
     const int vor = get_int16(e);
     const int next = get_int16(e + 2);
-    const std::uint8_t *info = e + status_info_offset;
+    const std::uint8_t* info = e + status_info_offset;
     const std::uint64_t key = schlag_key(info);
     if (vor == no_link) {
       const int chain = static_cast<int>(cat.chains.size());
@@ -221,7 +221,7 @@ old_catalog make_catalog(std::string_view name) {
       if (cat.chains[static_cast<std::size_t>(c)].schlag_key == key && (found < 0 || c < found))
         found = c;
     if (found < 0) continue; // continues no known chain: dropped
-    si &chain = cat.chains[static_cast<std::size_t>(found)];
+    si& chain = cat.chains[static_cast<std::size_t>(found)];
     chain.p_srec.push_back(k);
     chain.nextrec = next;
     wait_for(found, next, k);
@@ -229,7 +229,7 @@ old_catalog make_catalog(std::string_view name) {
   return cat;
 }
 
-std::vector<bool> satz_eindeutig(const std::vector<si> &chains) {
+std::vector<bool> satz_eindeutig(const std::vector<si>& chains) {
   std::vector<bool> last(chains.size(), false);
   std::unordered_set<std::uint64_t> seen;
   for (std::size_t i = chains.size(); i-- > 0;)
@@ -237,8 +237,8 @@ std::vector<bool> satz_eindeutig(const std::vector<si> &chains) {
   return last;
 }
 
-void write_catalog(const old_catalog &cat, const std::string &stc_path,
-                   const std::string &list_path) {
+void write_catalog(const old_catalog& cat, const std::string& stc_path,
+                   const std::string& list_path) {
   int code = 0;
   auto out = bin_file::open(stc_path, bin_file::mode::create, &code);
   if (!out) io_error(code, stc_path);
@@ -259,14 +259,14 @@ void write_catalog(const old_catalog &cat, const std::string &stc_path,
   int n = 0;
   for (std::size_t c = 0; c < cat.chains.size(); ++c) {
     if (!last[c]) continue;
-    const si &chain = cat.chains[c];
+    const si& chain = cat.chains[c];
     list += pad_left(chain.schlag, 6) + "," + format_int(n + 1, 4) + ",";
     int prev = no_link;
     for (std::size_t i = 0; i < chain.p_srec.size(); ++i) {
       ++n;
       const std::size_t at = block.size();
       block.resize(at + status_element_size);
-      std::uint8_t *e = block.data() + at;
+      std::uint8_t* e = block.data() + at;
       put_int16(e, prev);
       put_int16(e + 2, i + 1 < chain.p_srec.size() ? n + 1 : no_link);
       std::memcpy(e + status_info_offset, cat.element(chain.p_srec[i]) + status_info_offset,
@@ -285,7 +285,7 @@ void write_catalog(const old_catalog &cat, const std::string &stc_path,
   list_file->sync();
 }
 
-bool suche_mit(const std::function<int()> &try_open, const std::function<void()> &wait) {
+bool suche_mit(const std::function<int()>& try_open, const std::function<void()>& wait) {
   for (int attempt = 1; attempt <= suche_attempts; ++attempt) {
     if (attempt > 1) wait();
     const int err = try_open();
@@ -310,7 +310,7 @@ bool suche(std::string_view name) {
       [] { con().delay(1000); });
 }
 
-int run(const std::vector<std::string> &args) {
+int run(const std::vector<std::string>& args) {
   set_halt_edition(halt_edition::packcat);
   con().clrscr();
   std::string name;

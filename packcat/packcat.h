@@ -24,19 +24,19 @@ class file_image {
 public:
   file_image() = default;
   explicit file_image(std::size_t n);
-  file_image(file_image &&other) noexcept;
-  file_image &operator=(file_image &&other) noexcept;
-  file_image(const file_image &) = delete;
-  file_image &operator=(const file_image &) = delete;
+  file_image(file_image&& other) noexcept;
+  file_image& operator=(file_image&& other) noexcept;
+  file_image(const file_image&) = delete;
+  file_image& operator=(const file_image&) = delete;
   ~file_image();
-  std::uint8_t *data() { return data_; }
-  const std::uint8_t *data() const { return data_; }
+  std::uint8_t* data() { return data_; }
+  const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
   // Keeps only the first n bytes (n <= size()).
   void shorten(std::size_t n) { size_ = n < size_ ? n : size_; }
 
 private:
-  std::uint8_t *data_ = nullptr;
+  std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t mapped_ = 0;
 };
@@ -48,7 +48,7 @@ struct old_catalog {
   file_image bytes;
   int elements = 0; // whole elements that can be addressed
   std::vector<si> chains;
-  const std::uint8_t *element(int k) const;
+  const std::uint8_t* element(int k) const;
 };
 
 // Reads the catalog `name` (as s_open opens it: not found stops with numbered error 1) and finds
@@ -57,20 +57,20 @@ struct old_catalog {
 old_catalog make_catalog(std::string_view name);
 
 // For every chain: is it the last chain of its field in the list.
-std::vector<bool> satz_eindeutig(const std::vector<si> &chains);
+std::vector<bool> satz_eindeutig(const std::vector<si>& chains);
 
 // Writes the compacted catalog to `stc_path` and the list to `list_path` and forces both to the
 // disk. A write failure ends with run-time error 101.
-void write_catalog(const old_catalog &cat, const std::string &stc_path,
-                   const std::string &list_path);
+void write_catalog(const old_catalog& cat, const std::string& stc_path,
+                   const std::string& list_path);
 
 // Does the file exist and can it be opened for reading. An open held up by another program is
 // tried again, 20 attempts 1 second apart; any other failure is final at once.
 bool suche(std::string_view name);
 // The retry rule of suche on its own: try_open returns 0 or the errno of a failed open.
-bool suche_mit(const std::function<int()> &try_open, const std::function<void()> &wait);
+bool suche_mit(const std::function<int()>& try_open, const std::function<void()>& wait);
 
 // PACKCAT [catalog]: asks "Name des Statuskatalogs :" when no name is given.
-int run(const std::vector<std::string> &args);
+int run(const std::vector<std::string>& args);
 
 } // namespace talix::packcat

@@ -30,8 +30,8 @@ struct measured {
 
 // Starts a program in `dir` with standard input from /dev/null and output discarded, and waits
 // for it; wall time from fork to the end of the child, peak memory from the child's usage.
-measured run_timed(const std::string &exe, const std::vector<std::string> &args,
-                   const fs::path &dir) {
+measured run_timed(const std::string& exe, const std::vector<std::string>& args,
+                   const fs::path& dir) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -43,9 +43,9 @@ measured run_timed(const std::string &exe, const std::vector<std::string> &args,
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
     ::setenv("TALIX_CONSOLE", "line", 1);
-    std::vector<char *> argv{const_cast<char *>(exe.c_str())};
-    for (const auto &a : args)
-      argv.push_back(const_cast<char *>(a.c_str()));
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (const auto& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
@@ -56,7 +56,7 @@ measured run_timed(const std::string &exe, const std::vector<std::string> &args,
   measured m;
   m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   m.max_rss_kb = usage.ru_maxrss;
-  auto secs = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   m.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
   m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return m;
@@ -68,25 +68,25 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-long arg_value(const std::vector<std::string> &args, const std::string &key, long fallback) {
-  for (const auto &a : args) {
+long arg_value(const std::vector<std::string>& args, const std::string& key, long fallback) {
+  for (const auto& a : args) {
     std::string k = a.substr(0, a.find('='));
-    for (char &c : k)
+    for (char& c : k)
       c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (k == key && a.find('=') != std::string::npos) return std::stol(a.substr(a.find('=') + 1));
   }
   return fallback;
 }
 
-std::string arg_text(const std::vector<std::string> &args, const std::string &key) {
-  for (const auto &a : args)
+std::string arg_text(const std::vector<std::string>& args, const std::string& key) {
+  for (const auto& a : args)
     if (a.rfind(key + "=", 0) == 0) return a.substr(key.size() + 1);
   return {};
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << "packcat_bench [N=32767] [M=3000] [L=4] [RUNS=7] [DIR=<folder>]\n"
@@ -106,7 +106,7 @@ int main(int argc, char **argv) {
   fs::path dir = arg_text(args, "DIR");
   const bool own_dir = dir.empty();
   if (own_dir) {
-    const char *tmp = std::getenv("TMPDIR");
+    const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/packcat-bench-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
       std::perror("mkdtemp");

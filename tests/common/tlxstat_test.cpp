@@ -24,16 +24,16 @@ namespace {
 using bytes881 = std::array<std::uint8_t, 881>;
 
 // Runs f and returns the code of the process end it causes (-1 when it returns).
-int end_code(const std::function<void()> &f) {
+int end_code(const std::function<void()>& f) {
   try {
     f();
-  } catch (const process_end &end) {
+  } catch (const process_end& end) {
     return end.code();
   }
   return -1;
 }
 
-void set(bytes881 &b, int offset, std::initializer_list<std::uint8_t> v) {
+void set(bytes881& b, int offset, std::initializer_list<std::uint8_t> v) {
   std::copy(v.begin(), v.end(), b.begin() + offset);
 }
 
@@ -65,7 +65,7 @@ statrec fixture_record() {
 }
 
 // One catalog element as the file holds it.
-std::string element(int vor, int next, const statrec &s) {
+std::string element(int vor, int next, const statrec& s) {
   std::array<std::uint8_t, 885> b{};
   status_element e;
   e.vor = static_cast<std::int16_t>(vor);
@@ -75,26 +75,26 @@ std::string element(int vor, int next, const statrec &s) {
   return std::string(b.begin(), b.end());
 }
 
-statrec status_of(const std::string &schlag, int tag) {
+statrec status_of(const std::string& schlag, int tag) {
   statrec s;
   s.schlag = schlag;
   s.tag = static_cast<std::int16_t>(tag);
   return s;
 }
 
-std::string element_bytes(const std::string &file, int k) {
+std::string element_bytes(const std::string& file, int k) {
   return file.substr(885 * k, 885);
 }
-int link_at(const std::string &file, int k, int which) {
-  return get_int16(reinterpret_cast<const std::uint8_t *>(file.data()) + 885 * k + 2 * which);
+int link_at(const std::string& file, int k, int which) {
+  return get_int16(reinterpret_cast<const std::uint8_t*>(file.data()) + 885 * k + 2 * which);
 }
 
 class CatalogTest : public ::testing::Test {
 protected:
   void SetUp() override { screen = &install_virtual_console(); }
-  std::string path(const std::string &name) const { return dir / name; }
+  std::string path(const std::string& name) const { return dir / name; }
   scratch_dir dir;
-  virtual_presenter *screen = nullptr;
+  virtual_presenter* screen = nullptr;
 };
 
 } // namespace
@@ -148,14 +148,14 @@ TEST(StatrecTest, FieldIdentifierIsAtMostSixCharacters) {
 }
 
 TEST(CatalogNameTest, StcIsAppendedWhenTheLastComponentHasNoFullStop) {
-  const std::pair<const char *, const char *> cases[] = {
+  const std::pair<const char*, const char*> cases[] = {
       {"S__DEMO", "S__DEMO.stc"},
       {"S__DEMO.STC", "S__DEMO.STC"},
       {"..\\DATEN\\S__DEMO", "..\\DATEN\\S__DEMO.stc"},
       {"alt.d/S__DEMO", "alt.d/S__DEMO.stc"},
       {"S__DEMO.bak", "S__DEMO.bak"},
   };
-  for (const auto &[given, opened] : cases)
+  for (const auto& [given, opened] : cases)
     EXPECT_EQ(catalog_file_name(given), opened) << given;
 }
 
@@ -217,7 +217,7 @@ TEST_F(CatalogTest, ReadingBeyondTheLastElementStopsWithError15) {
 TEST_F(CatalogTest, NamesWithoutFullStopOpenTheStcFileWhateverItsCase) {
   const std::string stored = path("S__DEMO.stc");
   write_file(stored, std::string(885, '\0') + element(-1, -1, status_of("___10", 7)));
-  for (const char *given : {"S__DEMO", "S__DEMO.STC", "s__demo"}) {
+  for (const char* given : {"S__DEMO", "S__DEMO.STC", "s__demo"}) {
     EXPECT_EQ(status_lesen(path(given), 1).tag, 7) << given;
     EXPECT_EQ(get_cat_dir(path(given)).size(), 1u) << given;
   }

@@ -244,11 +244,15 @@ TEST(PackcatTest, DamagedCatalogsLoseNothingAndEnd) {
     std::string old;
     std::string compacted;
     std::string list;
-    bool warns;
+    std::string warning; // the start of the expected warning, "" for none
   };
+  // Elements beyond number 32767 cannot be linked to; the one there is left out.
+  std::string too_long = element0_old + elem(-1, -1, info("___10", 1));
+  too_long.resize(885 * 32768, '\0');
+  too_long += elem(-1, -1, info("___20", 2));
   const damage_case cases[] = {
       {"cut-off last element", example_catalog() + std::string(100, '\x7F'), example_compacted(),
-       example_list, true},
+       example_list, "Warnung: S__DEMO.stc endet mit einem unvollständigen Element (100 Bytes)"},
       // 2 links back to 1 (a loop), 3 leads out of the file, 4 has negative links, 5 claims 2 as
       // predecessor though the chain waits for element 1 again: 4 and 5 continue no chain.
       {"links in a loop, out of the file, negative",
@@ -257,14 +261,16 @@ TEST(PackcatTest, DamagedCatalogsLoseNothingAndEnd) {
            elem(2, -1, info("___10", 5)),
        element0_new + elem(-1, 2, info("___10", 1)) + elem(1, -1, info("___10", 2)) +
            elem(-1, -1, info("___20", 3)),
-       " ___10,   1,   2\r\n ___20,   3,   3\r\n", false},
+       " ___10,   1,   2\r\n ___20,   3,   3\r\n", ""},
       // Two chains of ___10 wait for element 3: the first one in the list takes it, and only
       // the later chain is written.
       {"two chains wait for one element",
        element0_old + elem(-1, 3, info("___10", 1)) + elem(-1, 3, info("___10", 2)) +
            elem(1, -1, info("___10", 3)),
-       element0_new + elem(-1, -1, info("___10", 2)), " ___10,   1,   1\r\n", false},
-      {"empty file", "", element0_new, "", false},
+       element0_new + elem(-1, -1, info("___10", 2)), " ___10,   1,   1\r\n", ""},
+      {"more elements than numbers", too_long, element0_new + elem(-1, -1, info("___10", 1)),
+       " ___10,   1,   1\r\n", "Warnung: S__DEMO.stc hat Elemente nach Nummer 32767"},
+      {"empty file", "", element0_new, "", ""},
   };
   for (const auto& c : cases) {
     scratch_dir dir;
@@ -274,10 +280,11 @@ TEST(PackcatTest, DamagedCatalogsLoseNothingAndEnd) {
     EXPECT_EQ(read_file(dir / "S__DEMO.stc"), c.compacted) << c.what;
     EXPECT_EQ(read_file(dir / "S__DEMO.bak"), c.old) << c.what;
     EXPECT_EQ(read_file(dir / "CATALOG.$$$"), c.list) << c.what;
-    EXPECT_EQ(o.transcript.find(cp("Warnung: S__DEMO.stc endet mit einem unvollständigen Element "
-                                   "(100 Bytes)")) != std::string::npos,
-              c.warns)
-        << c.what;
+    if (c.warning.empty()) {
+      EXPECT_EQ(o.transcript, "") << c.what;
+    } else {
+      EXPECT_EQ(o.transcript.find(cp(c.warning)), 0u) << c.what << ": " << o.transcript;
+    }
   }
 }
 

@@ -11,7 +11,7 @@ namespace talix::catgen {
 
 namespace {
 
-const char *const usage_text =
+const char* const usage_text =
     R"(catgen - writes synthetic status catalogs (S__<db>.stc) for tests and benchmarks
 
   catgen <catalog> <field>:<length> [<field>:<length> ...]
@@ -62,13 +62,13 @@ std::optional<long> positive(std::string_view text, long max) {
   return v;
 }
 
-int usage_error(const std::string &text) {
+int usage_error(const std::string& text) {
   std::cerr << "catgen: " << text << "\n(catgen --help shows the command line)" << std::endl;
   return 2;
 }
 
 std::string upper(std::string s) {
-  for (char &c : s)
+  for (char& c : s)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -81,7 +81,7 @@ std::string field_name(int i) {
   return s;
 }
 
-statrec sample_status(const std::string &schlag, int day, bool start, std::uint64_t salt) {
+statrec sample_status(const std::string& schlag, int day, bool start, std::uint64_t salt) {
   splitmix r(salt * 7919 + static_cast<std::uint64_t>(day));
   statrec s;
   s.tag = static_cast<std::int16_t>(day % 365);
@@ -121,18 +121,18 @@ statrec sample_status(const std::string &schlag, int day, bool start, std::uint6
   return s;
 }
 
-void write_chains(const std::string &catalog, const std::vector<chain_spec> &chains) {
+void write_chains(const std::string& catalog, const std::vector<chain_spec>& chains) {
   const std::string file = catalog_file_name(catalog);
   create(file);
   int day = 0;
-  for (const chain_spec &c : chains) {
+  for (const chain_spec& c : chains) {
     int n = no_link;
     for (int i = 0; i < c.length; ++i, ++day)
       status_schreiben(file, sample_status(c.schlag, day, i == 0, 1), n);
   }
 }
 
-int write_mix(const std::string &catalog, const mix_spec &spec) {
+int write_mix(const std::string& catalog, const mix_spec& spec) {
   const std::string file = catalog_file_name(catalog);
   create(file);
   splitmix r(spec.seed);
@@ -151,19 +151,19 @@ int write_mix(const std::string &catalog, const mix_spec &spec) {
   return chains;
 }
 
-int run(const std::vector<std::string> &args) {
+int run(const std::vector<std::string>& args) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::cout << usage_text;
     return args.empty() ? 2 : 0;
   }
-  const std::string &catalog = args[0];
+  const std::string& catalog = args[0];
   if (args.size() < 2) return usage_error("nothing to write: give chains or N= and M=");
   std::vector<chain_spec> chains;
   mix_spec mix;
   bool have_n = false, have_m = false;
   long total = 0;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string &a = args[i];
+    const std::string& a = args[i];
     if (const auto eq = a.find('='); eq != std::string::npos) {
       const std::string key = upper(a.substr(0, eq));
       const std::string value = a.substr(eq + 1);

@@ -15,7 +15,7 @@ struct chain_spec {
 };
 
 // A new catalog holding the chains one after another, each in consecutive elements from 1 on.
-void write_chains(const std::string &catalog, const std::vector<chain_spec> &chains);
+void write_chains(const std::string& catalog, const std::vector<chain_spec>& chains);
 
 struct mix_spec {
   int elements = 1000; // statuses to write (elements 1..elements)
@@ -27,15 +27,15 @@ struct mix_spec {
 // A new catalog of statuses of many fields, interleaved as a simulation run appends them: each
 // status goes to a field picked at random and continues that field's newest chain, or starts a
 // new chain. Returns the number of chains written.
-int write_mix(const std::string &catalog, const mix_spec &spec);
+int write_mix(const std::string& catalog, const mix_spec& spec);
 
 // The identifier of field i (0-based): (i + 1) * 10 filled up with '_' to 5 characters.
 std::string field_name(int i);
 
 // A plausible status of a field on a day; `salt` varies the values.
-statrec sample_status(const std::string &schlag, int day, bool start, std::uint64_t salt);
+statrec sample_status(const std::string& schlag, int day, bool start, std::uint64_t salt);
 
 // catgen <catalog> <field>:<length> ...  |  catgen <catalog> N=.. M=.. [L=..] [SEED=..]
-int run(const std::vector<std::string> &args);
+int run(const std::vector<std::string>& args);
 
 } // namespace talix::catgen

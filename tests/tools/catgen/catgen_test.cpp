@@ -15,12 +15,12 @@ using talix::test::scratch_dir;
 
 namespace {
 
-int link_of(const std::string &file, std::size_t k, int which) {
-  return get_int16(reinterpret_cast<const std::uint8_t *>(file.data()) + 885 * k + 2 * which);
+int link_of(const std::string& file, std::size_t k, int which) {
+  return get_int16(reinterpret_cast<const std::uint8_t*>(file.data()) + 885 * k + 2 * which);
 }
 
-std::string schlag_of(const std::string &file, std::size_t k) {
-  return decode_schlag(reinterpret_cast<const std::uint8_t *>(file.data()) + 885 * k + 4);
+std::string schlag_of(const std::string& file, std::size_t k) {
+  return decode_schlag(reinterpret_cast<const std::uint8_t*>(file.data()) + 885 * k + 4);
 }
 
 } // namespace
@@ -79,7 +79,7 @@ TEST(CatgenTest, WrongCommandLinesAreRefused) {
   const std::vector<std::vector<std::string>> wrong = {
       {"X"},          {"X", "N=10"},      {"X", "N=0", "M=2"},           {"X", "N=40000", "M=2"},
       {"X", "___10"}, {"X", "1234567:2"}, {"X", "___10:2", "N=5", "M=1"}};
-  for (const auto &args : wrong) {
+  for (const auto& args : wrong) {
     const auto r = run_program("catgen", args, dir.path().string());
     EXPECT_EQ(r.exit_code, 2) << args.back();
   }
