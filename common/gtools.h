@@ -14,7 +14,8 @@ void set_halt_edition(halt_edition edition);
 // The text of a numbered error in the current edition ("" when the code has none).
 std::string halt_text(int code);
 
-// Shows the numbered error in rows 3..7, waits for a key and ends the program with code c.
+// Shows the numbered error in rows 3..7 (in the attribute of program start, light grey on black),
+// waits for a key unless no_wait_after_error is set, and ends the program with code c.
 [[noreturn]] void _halt(int c);
 
 struct gtools_state {
@@ -35,7 +36,11 @@ void open_window(int x1, int y1, int x2, int y2, int tcol, int bcol, std::string
 void close_window();
 void fill_window(int tcol, int bcol);
 void paint_bar(int x, int y, int width, std::uint8_t attr);
+// Moves a bar in the `invers` attribute over n rows (Up/Ctrl-E, Down/Ctrl-X, wrapping); a row
+// it leaves gets the `normal` attribute. Any other key ends it and lands in last_key.
 void menu_cursor(int x, int y1, int width, int n, int &p);
+// Edits text (at most width characters, typed letters in capitals) at column x, row y of the
+// current window. Enter hands the text back, Esc keeps it as it was; both end in last_key.
 void edit_line(std::string &text, int width, int x, int y);
 // Number of windows open above the whole screen.
 int open_window_count();
