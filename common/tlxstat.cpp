@@ -181,7 +181,14 @@ void create(std::string_view name) {
 
 void status_schreiben(std::string_view name, const statrec& s, int& n) {
   bin_file f = s_open(name);
-  const int l = element_count(f);
+  int l = element_count(f);
+  // A file without element 0 (emptied by some accident) gets it back, so statuses keep their
+  // numbers from 1 on.
+  if (l == 0) {
+    const std::array<std::uint8_t, status_element_size> element0{};
+    f.write_at(0, element0.data(), element0.size());
+    l = 1;
+  }
   // Check everything before the first write, so a refused append leaves the file as it was.
   if (l > max_element_number) {
     con().writeln(cp("Statusdatei " + catalog_file_name(name) + " ist voll (" +

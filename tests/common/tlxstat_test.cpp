@@ -190,6 +190,14 @@ TEST_F(CatalogTest, AppendsStartChainsAndContinuesThem) {
   EXPECT_EQ(s.tag, 2);
   EXPECT_EQ(satz_vor(), 1);
   EXPECT_EQ(satz_next(), 4);
+
+  // An emptied file gets its element 0 back before the first status.
+  const std::string emptied = path("S__LEER.stc");
+  write_file(emptied, "");
+  int first = -1;
+  status_schreiben(emptied, status_of("___10", 1), first);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(read_file(emptied), std::string(885, '\0') + element(-1, -1, status_of("___10", 1)));
 }
 
 TEST_F(CatalogTest, ReadingBeyondTheLastElementStopsWithError15) {
