@@ -20,7 +20,7 @@ namespace {
 template <class Rec, class Io> void statrec_fields(Rec& s, Io& io) {
   io.i16(0, s.tag);
   io.i16(2, s.jahr);
-  io.text(4, s.schlag);
+  io.text(statrec_schlag_offset, s.schlag);
   io.r6(11, s.snow);
   io.r6(17, s.speisch);
   io.r6(23, s.szep);
@@ -89,8 +89,6 @@ struct decoder {
   }
 };
 
-constexpr int schlag_offset = 4;
-
 int last_vor = no_link;
 int last_next = no_link;
 
@@ -146,7 +144,7 @@ status_element decode_status(const std::uint8_t* in885) {
 
 std::string decode_schlag(const std::uint8_t* in881) {
   std::string s;
-  decoder{in881}.text(schlag_offset, s);
+  decoder{in881}.text(statrec_schlag_offset, s);
   return s;
 }
 

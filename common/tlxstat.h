@@ -22,7 +22,8 @@ constexpr int status_info_offset = 4;
 constexpr int max_element_number = 32767;
 // The link value for "no previous" / "no following" element.
 constexpr int no_link = -1;
-// The field identifier holds at most this many characters.
+// The field identifier: a length byte at this offset of the status, then at most 6 characters.
+constexpr int statrec_schlag_offset = 4;
 constexpr int schlag_length = 6;
 
 // Arrays are indexed from 1 like the layers; element 0 is unused.

@@ -33,7 +33,7 @@ constexpr int write_block_elements = 1024;
 // The field identifier of a stored status as one number: length byte and the characters that
 // count, so two statuses belong to the same field exactly when their keys are equal.
 std::uint64_t schlag_key(const std::uint8_t* info) {
-  const std::uint8_t* text = info + 4;
+  const std::uint8_t* text = info + statrec_schlag_offset;
   const int n = std::min<int>(text[0], schlag_length);
   std::uint64_t key = static_cast<std::uint64_t>(n);
   for (int i = 0; i < n; ++i)
