@@ -320,9 +320,7 @@ int run(const std::vector<std::string>& args) {
     con().write(cp("Name des Statuskatalogs :"));
     name = trim_blanks(to_utf8(con().read_line()));
   }
-  const std::string stem = stem_of(name);
-  const std::string bak_name = stem + ".bak";
-  const std::string stc_name = stem + ".stc";
+  const std::string stc_name = stem_of(name) + ".stc";
 
   // The old catalog stays in place until the new one is complete on the disk: at every moment
   // <name>.stc holds either the old or the whole new catalog.
@@ -335,6 +333,8 @@ int run(const std::vector<std::string>& args) {
   if (::stat(cat.file.c_str(), &st) == 0) ::chmod(new_stc.path().c_str(), st.st_mode & 07777);
   ::chmod(new_list.path().c_str(), creation_mode());
 
+  // The backup takes the catalog's own name as it stands in the folder, whatever case was typed.
+  const std::string bak_name = stem_of(cat.file) + ".bak";
   const std::string bak_path = resolve_path(bak_name);
   if (suche(bak_name) && ::unlink(bak_path.c_str()) != 0)
     io_error(io_code_from_errno(errno, io_code::access_denied), bak_path);

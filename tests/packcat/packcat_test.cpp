@@ -183,8 +183,8 @@ TEST(PackcatTest, NameWithOrWithoutExtensionFromCommandLineOrKeyboard) {
     std::deque<std::string> typed;
   };
   const name_case cases[] = {
-      {{"S__DEMO.STC"}, {}}, {{"S__DEMO"}, {}},        {{"s__demo.x"}, {}},
-      {{}, {"S__DEMO"}},     {{}, {"  S__DEMO.STC "}},
+      {{"S__DEMO.STC"}, {}}, {{"S__DEMO"}, {}}, {{"s__demo.x"}, {}},
+      {{}, {"s__demo"}},     {{}, {"S__DEMO"}}, {{}, {"  S__DEMO.STC "}},
   };
   for (const auto& c : cases) {
     scratch_dir dir;
@@ -193,10 +193,10 @@ TEST(PackcatTest, NameWithOrWithoutExtensionFromCommandLineOrKeyboard) {
     const std::string label = c.args.empty() ? "typed " + c.typed.front() : c.args.front();
     EXPECT_EQ(o.code, 0) << label;
     EXPECT_EQ(read_file(dir / "S__DEMO.stc"), example_compacted()) << label;
-    EXPECT_EQ(fs::file_size(dir.path() / (c.args.empty() || c.args[0][0] == 'S' ? "S__DEMO.bak"
-                                                                                : "s__demo.bak")),
-              example_catalog().size())
+    ASSERT_EQ(names_in(dir.path()),
+              (std::vector<std::string>{"CATALOG.$$$", "S__DEMO.bak", "S__DEMO.stc"}))
         << label;
+    EXPECT_EQ(read_file(dir / "S__DEMO.bak"), example_catalog()) << label;
     EXPECT_EQ(o.transcript.find("Name des Statuskatalogs :") == 0, c.args.empty()) << label;
   }
 }
