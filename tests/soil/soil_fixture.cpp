@@ -20,9 +20,9 @@ const std::vector<std::string> horizon_names = {"KRUME", "NIN0",  "K_NIN", "FKAP
 
 std::vector<dbf_field> soil_db::horizon_layout() const {
   std::vector<dbf_field> f{{"NAME", 'C', 10, 0}};
-  for (const auto &n : horizon_names) {
+  for (const auto& n : horizon_names) {
     bool left_out = false;
-    for (const auto &l : horizon_fields_left_out)
+    for (const auto& l : horizon_fields_left_out)
       left_out = left_out || l == n;
     if (!left_out) f.push_back({n, 'N', 10, 4});
   }
@@ -36,13 +36,13 @@ std::vector<dbf_field> soil_db::default_field_layout() {
           {"STARTDAT", 'D', 8, 0}, {"STATUSANF", 'N', 6, 0}, {"STATUSEND", 'N', 6, 0}};
 }
 
-void soil_db::write(const std::string &dir, const std::string &db) const {
+void soil_db::write(const std::string& dir, const std::string& db) const {
   namespace fs = std::filesystem;
   fs::create_directories(fs::path(dir) / "sysdat");
   const std::string sys = (fs::path(dir) / "sysdat").string() + "/";
 
   std::vector<std::vector<std::string>> rows;
-  for (const auto &a : aparm)
+  for (const auto& a : aparm)
     rows.push_back({a.name, num(a.k_stab, 5), num(a.k_akt, 5), num(a.k_aos, 5), num(a.cnr_obs, 2),
                     num(a.disp_kf, 4)});
   write_dbf(sys + "TLXAPARM.DBF",
@@ -55,8 +55,29 @@ void soil_db::write(const std::string &dir, const std::string &db) const {
             rows);
 
   rows.clear();
+  for (const auto& c : crops)
+    rows.push_back({c.name, num(c.vegdau, 0), num(c.steil, 3), num(c.art, 0), num(c.wtmax, 0),
+                    num(c.wwg, 1), num(c.nentzug, 0), num(c.tbasis, 1)});
+  write_dbf(sys + "TLXPFLAN.DBF",
+            {{"NAME", 'C', 10, 0},
+             {"VEGDAU", 'N', 4, 0},
+             {"STEIL", 'N', 6, 3},
+             {"ART", 'N', 2, 0},
+             {"WTMAX", 'N', 3, 0},
+             {"WWG", 'N', 5, 1},
+             {"NENTZUG", 'N', 4, 0},
+             {"TBASIS", 'N', 5, 1}},
+            rows);
+  rows.clear();
+  for (const auto& o : ops)
+    rows.push_back({o.name, num(o.k, 4), num(o.eta, 3), num(o.cnr, 1)});
+  write_dbf(sys + "TLXOPSPA.DBF",
+            {{"NAME", 'C', 10, 0}, {"K", 'N', 8, 4}, {"ETA", 'N', 6, 3}, {"CNR", 'N', 6, 1}}, rows);
+  write_dbf(sys + "TLXAGCHM.DBF", {{"NAME", 'C', 10, 0}, {"HWZ", 'N', 6, 1}}, {{"MITTEL", "20.0"}});
+
+  rows.clear();
   const std::vector<dbf_field> hl = horizon_layout();
-  for (const auto &h : horizons) {
+  for (const auto& h : horizons) {
     const std::map<std::string, double> v = {
         {"KRUME", h.krume},   {"NIN0", h.nin0},     {"K_NIN", h.k_nin}, {"FKAP", h.fkap},
         {"K_FKAP", h.k_fkap}, {"PWP", h.pwp},       {"K_PWP", h.k_pwp}, {"TSD", h.tsd},
@@ -71,7 +92,7 @@ void soil_db::write(const std::string &dir, const std::string &db) const {
 
   std::vector<dbf_field> pl{{"NAME", 'C', 10, 0}, {"HANZ", 'N', 3, 0}};
   std::size_t max_h = 1;
-  for (const auto &p : profiles)
+  for (const auto& p : profiles)
     max_h = std::max(max_h, p.h.size());
   for (std::size_t k = 1; k <= max_h; ++k)
     pl.push_back({"H" + std::to_string(k), 'N', 4, 0});
@@ -80,7 +101,7 @@ void soil_db::write(const std::string &dir, const std::string &db) const {
   pl.push_back({"DR_DEPTH", 'N', 3, 0});
   pl.push_back({"DR_EFFCT", 'N', 6, 3});
   rows.clear();
-  for (const auto &p : profiles) {
+  for (const auto& p : profiles) {
     std::vector<std::string> row{p.name,
                                  num(p.hanz >= 0 ? p.hanz : static_cast<int>(p.h.size()), 0)};
     for (std::size_t k = 0; k < max_h; ++k)
@@ -94,33 +115,21 @@ void soil_db::write(const std::string &dir, const std::string &db) const {
   write_dbf(sys + "tlxprfl.dbf", pl, rows);
 
   rows.clear();
-  for (const auto &f : fields) {
+  for (const auto& f : fields) {
     std::vector<std::string> row;
-    for (const auto &col : field_layout) {
-      const std::string &n = col.name;
-      if (n == "SNR")
-        row.push_back(num(f.snr, 0));
-      else if (n == "UTLG")
-        row.push_back(num(f.utlg, 0));
-      else if (n == "NLEVEL")
-        row.push_back(f.nlevel);
-      else if (n == "CREP")
-        row.push_back(f.crep);
-      else if (n == "IMMISSION")
-        row.push_back(f.immission);
-      else if (n == "NIED")
-        row.push_back(f.nied);
-      else if (n == "LTEM")
-        row.push_back(f.ltem);
-      else if (n == "NFK0")
-        row.push_back(f.nfk0);
-      else if (n == "STANDORT")
-        row.push_back(f.standort);
-      else if (n == "STARTDAT")
-        row.push_back(f.startdat);
-      else
-        row.push_back("");
-    }
+    std::map<std::string, std::string> v = f.extra;
+    v["SNR"] = num(f.snr, 0);
+    v["UTLG"] = num(f.utlg, 0);
+    v["NLEVEL"] = f.nlevel;
+    v["CREP"] = f.crep;
+    v["IMMISSION"] = f.immission;
+    v["NIED"] = f.nied;
+    v["LTEM"] = f.ltem;
+    v["NFK0"] = f.nfk0;
+    v["STANDORT"] = f.standort;
+    v["STARTDAT"] = f.startdat;
+    for (const auto& col : field_layout)
+      row.push_back(v.count(col.name) ? v[col.name] : "");
     rows.push_back(row);
   }
   write_dbf((fs::path(dir) / ("FDA" + db + ".DBF")).string(), field_layout, rows);
@@ -142,10 +151,12 @@ soil_db default_db() {
       {"SAND", {1, 2}, {"AP", "C"}, 0, 0.0},
   };
   db.fields = {
-      {1, 0, "2.00", "1.50", "20.0", "650", "8.50", "80.0", "LOESS", "20230901"},
-      {2, 0, "3.00", "2.00", "25.0", "550", "9.00", "60.0", "TIEF", "20230101"},
-      {12, 3, "1.00", "1.00", "15.0", "700", "7.50", "100.0", "SAND", "20231015"},
+      {1, 0, "2.00", "1.50", "20.0", "650", "8.50", "80.0", "LOESS", "20230901", {}},
+      {2, 0, "3.00", "2.00", "25.0", "550", "9.00", "60.0", "TIEF", "20230101", {}},
+      {12, 3, "1.00", "1.00", "15.0", "700", "7.50", "100.0", "SAND", "20231015", {}},
   };
+  db.crops = {{"WW", 275, 0.045, 1, 12, 9, 210, 0.5}, {"RAPS", 310, 0.04, 2, 15, 7, 220, 3.0}};
+  db.ops = {{"STROH", 0.03, 0.3, 80}, {"GUELLE", 0.15, 0.2, 8}};
   return db;
 }
 

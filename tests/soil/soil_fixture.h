@@ -34,6 +34,17 @@ struct field_row {
   int snr, utlg;
   std::string nlevel, crep, immission, nied, ltem, nfk0; // as stored, so tests can blank them
   std::string standort, startdat;
+  std::map<std::string, std::string> extra; // values of further layout fields, by name
+};
+
+struct crop_row {
+  std::string name;
+  double vegdau, steil, art, wtmax, wwg, nentzug, tbasis;
+};
+
+struct ops_row {
+  std::string name;
+  double k, eta, cnr;
 };
 
 struct soil_db {
@@ -41,19 +52,22 @@ struct soil_db {
   std::vector<horizon_row> horizons;
   std::vector<profile_row> profiles;
   std::vector<field_row> fields;
+  std::vector<crop_row> crops;
+  std::vector<ops_row> ops;
   // Field layouts that tests may narrow or drop (by name).
   std::vector<dbf_field> horizon_layout() const;
   std::vector<dbf_field> field_layout = default_field_layout();
   static std::vector<dbf_field> default_field_layout();
   std::vector<std::string> horizon_fields_left_out;
 
-  // The tables as written by write(): sysdat/TLXAPARM.DBF, sysdat/tlxprfl.dbf,
-  // sysdat/tlxhrzn.dbf, FDA<db>.DBF.
-  void write(const std::string &dir, const std::string &db = "TEST") const;
+  // The tables as written by write(): sysdat/TLXAPARM.DBF, TLXPFLAN.DBF, TLXOPSPA.DBF,
+  // TLXAGCHM.DBF, tlxprfl.dbf, tlxhrzn.dbf, and FDA<db>.DBF.
+  void write(const std::string& dir, const std::string& db = "TEST") const;
 };
 
 // Three horizon types (AP topsoil, BV, C), sites LOESS (3 horizons, 12 layers), TIEF (25 layers,
 // drained) and SAND (2 layers), and three fields: ___10 on LOESS, ___20 on TIEF, 12-3 on SAND.
+// Crops WW and RAPS, fresh organic matter STROH and GUELLE.
 soil_db default_db();
 
 std::string num(double value, int decimals);

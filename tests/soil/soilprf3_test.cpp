@@ -26,10 +26,10 @@ double r6(double x) {
 }
 
 // The exit code a stop inside f ends with, or -1 when f returns.
-int stop_code(const std::function<void()> &f) {
+int stop_code(const std::function<void()>& f) {
   try {
     f();
-  } catch (const process_end &e) {
+  } catch (const process_end& e) {
     return e.code();
   }
   return -1;
@@ -47,13 +47,13 @@ protected:
     ASSERT_TRUE(vars().allg_parm->select(rec, name));
   }
   std::string sysdat() const { return dir / "sysdat/"; }
-  soilprofil build(const soil_db &db, const std::string &site,
+  soilprofil build(const soil_db& db, const std::string& site,
                    profile_variant v = profile_variant::startgen) {
     db.write(dir.path().string());
     return soilprofil(sysdat(), site, v);
   }
   scratch_dir dir;
-  virtual_presenter *screen = nullptr;
+  virtual_presenter* screen = nullptr;
 };
 
 TEST_F(profile_test, layers_take_their_horizon_and_the_last_layer_fills_the_rest) {
@@ -112,7 +112,7 @@ TEST_F(profile_test, drained_profile_deeper_than_twenty_layers) {
   EXPECT_EQ(p.hhth[20], 22);
   EXPECT_EQ(p.Dr_Depth, 9);
   EXPECT_EQ(p.Dr_Effct, r6(0.4));
-  const auto &deep = p.tiefboden.schichten();
+  const auto& deep = p.tiefboden.schichten();
   ASSERT_EQ(deep.size(), 5u);
   for (std::size_t i = 0; i < deep.size(); ++i) {
     EXPECT_EQ(deep[i].nr, 21 + static_cast<int>(i));
@@ -132,12 +132,12 @@ TEST_F(profile_test, prognosis_variant_reads_the_dispersion_from_the_first_gener
   const soilprofil p(sysdat(), "TIEF", profile_variant::prognosis);
   EXPECT_EQ(p.disp_kf, r6(0.25)); // record 1, not NORM's 0.4
   EXPECT_EQ(vars().allg_parm->recno(), 1);
-  const auto &deep = p.tiefboden.schichten();
+  const auto& deep = p.tiefboden.schichten();
   ASSERT_EQ(deep.size(), 5u);
   EXPECT_NEAR(deep[0].dispers, 1 - 0.25 * 10.0 / 30.0, 1e-11);
   for (std::size_t i = 1; i < deep.size(); ++i)
     EXPECT_EQ(deep[i].dispers, r6(1.0));
-  for (const auto &l : deep)
+  for (const auto& l : deep)
     EXPECT_EQ(l.pwp, r6(10.0));
   // Apart from these, the layers are those of the start profile.
   const soilprofil s(sysdat(), "TIEF");
@@ -186,29 +186,29 @@ TEST_F(profile_test, horizons_beyond_nine_share_the_type_fields) {
 
 TEST_F(profile_test, stops_on_missing_and_inconsistent_data) {
   struct stop_case {
-    const char *what;
-    std::function<void(soil_db &)> change;
+    const char* what;
+    std::function<void(soil_db&)> change;
     std::string site;
     int code;
-    const char *message;
+    const char* message;
   };
   const std::vector<stop_case> cases = {
-      {"site missing", [](soil_db &) {}, "MOOR", 24, " TEC 24:"},
-      {"horizon type missing", [](soil_db &db) { db.profiles[0].hrz[1] = "XY"; }, "LOESS", 24,
+      {"site missing", [](soil_db&) {}, "MOOR", 24, " TEC 24:"},
+      {"horizon type missing", [](soil_db& db) { db.profiles[0].hrz[1] = "XY"; }, "LOESS", 24,
        " TEC 24:"},
-      {"horizon parameter missing", [](soil_db &db) { db.horizon_fields_left_out = {"LAMBDA"}; },
+      {"horizon parameter missing", [](soil_db& db) { db.horizon_fields_left_out = {"LAMBDA"}; },
        "LOESS", 19, "Dem Parameter LAMBDA konnte kein Wert zugewiesen werden !"},
-      {"profile without layers", [](soil_db &db) { db.profiles[0].hanz = 0; }, "LOESS", 24,
+      {"profile without layers", [](soil_db& db) { db.profiles[0].hanz = 0; }, "LOESS", 24,
        " TEC 24:"},
       {"horizon ending above the one before",
-       [](soil_db &db) {
+       [](soil_db& db) {
          db.profiles[0].h = {3, 2, 12};
        },
        "LOESS", 24, " TEC 24:"},
-      {"particle density 0", [](soil_db &db) { db.horizons[2].tsd = 0; }, "LOESS", 24,
+      {"particle density 0", [](soil_db& db) { db.horizons[2].tsd = 0; }, "LOESS", 24,
        "Horizont C: TSD ist 0"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     screen = &install_virtual_console();
     soil_db db = default_db();

@@ -22,7 +22,7 @@ using test::soil_db;
 
 // Relative precision of the 6-byte real (39-bit fraction), with room for a few roundings.
 constexpr double r6_eps = 1e-11;
-void expect_r6(double actual, double expected, const std::string &what = {}) {
+void expect_r6(double actual, double expected, const std::string& what = {}) {
   EXPECT_NEAR(actual, expected, r6_eps * std::max(1.0, std::fabs(expected))) << what;
 }
 
@@ -52,7 +52,7 @@ protected:
     db.profiles.push_back({"EINS", {1}, {"AP"}});
   }
   void TearDown() override { vars().allg_parm.reset(); }
-  soilprofil profile(const std::string &site) {
+  soilprofil profile(const std::string& site) {
     db.write(dir.path().string());
     vars().allg_parm = std::make_unique<parmspace>(dir / "sysdat/TLXAPARM.DBF");
     long rec = 0;
@@ -154,7 +154,7 @@ TEST_F(startstat_test, missing_turnover_rate_stops_with_19) {
   int code = -1;
   try {
     cums_init(650, 8.5, 1.5, p, s);
-  } catch (const process_end &e) {
+  } catch (const process_end& e) {
     code = e.code();
   }
   EXPECT_EQ(code, 19);

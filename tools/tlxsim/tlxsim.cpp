@@ -187,7 +187,8 @@ int simulate(const options& o) {
   }
   if (!found) throw data_problem("field " + o.schlag + " is not in " + fda.path());
 
-  const long end = static_cast<long>(round_half_away(fda.get_real("STATUSEND")));
+  const auto end_field = parse_number(trim(fda.get_string("STATUSEND")));
+  const long end = end_field ? static_cast<long>(round_half_away(*end_field)) : 0;
   if (end < 1) throw data_problem("field " + o.schlag + " has no status chain yet: run startgen");
   const std::string standort = trim(fda.get_string("STANDORT"));
   const double ltem = fda.get_real("LTEM");
