@@ -45,14 +45,23 @@ void write_file(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// CTest hands a test only the first of several ENVIRONMENT settings that test discovery passes,
+// so the build also compiles the folders in as defaults.
+#ifndef TALIX_DEFAULT_BIN
+#define TALIX_DEFAULT_BIN "bin"
+#endif
+#ifndef TALIX_DEFAULT_SOURCE
+#define TALIX_DEFAULT_SOURCE "."
+#endif
+
 std::string program_path(const std::string& name) {
   const char* bin = std::getenv("TALIX_BIN");
-  return std::string(bin ? bin : "bin") + "/" + name;
+  return std::string(bin ? bin : TALIX_DEFAULT_BIN) + "/" + name;
 }
 
 std::string source_path(const std::string& relative) {
   const char* src = std::getenv("TALIX_SOURCE");
-  return std::string(src ? src : ".") + "/" + relative;
+  return std::string(src ? src : TALIX_DEFAULT_SOURCE) + "/" + relative;
 }
 
 run_result run_program(const std::string& name, const std::vector<std::string>& args,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <sys/wait.h>
 #include <sstream>
 
 #include "console.h"
@@ -21,10 +23,11 @@ using test::scratch_dir;
 
 // Runs the build script into `dir`; returns its exit status and leaves its output in `out`.
 int build_demo(const std::string& dir, std::string& out) {
-  const char* bin = std::getenv("TALIX_BIN");
+  std::string bin = test::program_path("");
+  bin.pop_back(); // the folder without the separator program_path adds
   const std::string log = dir + "/build.log";
   const std::string cmd = "bash '" + test::source_path("demo/build-demo.sh") + "' '" + dir +
-                          "/db' '" + (bin ? bin : "bin") + "' >'" + log + "' 2>&1";
+                          "/db' '" + bin + "' >'" + log + "' 2>&1";
   const int status = std::system(cmd.c_str());
   out = read_file(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
