@@ -185,8 +185,12 @@ void _halt(int c) {
   const std::string text = halt_text(code);
   if (!text.empty())
     con_.writeln(text);
-  else
-    con_.writeln("\a" + cp("Abbruch mit Fehlercode ") + std::to_string(code));
+  else {
+    std::string line = "\a";
+    line += cp("Abbruch mit Fehlercode ");
+    line += std::to_string(code);
+    con_.writeln(line);
+  }
   con_.writeln();
   con_.writeln(cp(" ..... weiter mit jeder Taste"));
   if (!gtools().no_wait_after_error) con_.read_key();

@@ -79,6 +79,8 @@ std::string join_path(std::string_view dir, std::string_view name) {
   return out;
 }
 
-bool file_exists(std::string_view name) { return exists(resolve_path(name)); }
+bool file_exists(std::string_view name) {
+  return exists(resolve_path(name));
+}
 
 } // namespace talix
