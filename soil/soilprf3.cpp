@@ -95,7 +95,9 @@ soilprofil::soilprofil(std::string_view dpath, std::string_view prfname, profile
   bool first_deep = true;
   for (long k = 1; k <= hanz; ++k) {
     const long first = last + 1;
-    const long h_k = whole(prfl.parm("H" + std::to_string(k)));
+    std::string h_field = "H";
+    h_field += std::to_string(k);
+    const long h_k = whole(prfl.parm(h_field));
     // A horizon that ends above the one before it would leave layers without a horizon.
     if (h_k < last) _halt(data_inconsistency);
     last = h_k;
