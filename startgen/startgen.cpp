@@ -142,7 +142,8 @@ int run(const std::vector<std::string> &args) {
   const double ltem = fda.get_real("LTEM");
   const double nfk0 = fda.get_real("NFK0");
   const std::string standort = fda.get_string("STANDORT");
-  const std::string startdat = fda.get_string("STARTDAT");
+  // Date texts count with their first 8 characters, whatever the field's width.
+  const std::string startdat = fda.get_string("STARTDAT").substr(0, 8);
   if (!is_date(startdat)) fda.error(startdat + cp(" ist kein Datum (STARTDAT)"));
 
   const std::string catalog = dpath + "S__" + cl.db_name + ".stc";

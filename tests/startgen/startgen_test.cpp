@@ -319,6 +319,13 @@ TEST_F(startgen_test, rounded_field_numbers_match) {
   EXPECT_EQ(field_text(fda(), 1, "STATUSEND"), "2");
 }
 
+TEST_F(startgen_test, start_date_in_a_wider_text_field) {
+  db.field_layout[9] = {"STARTDAT", 'C', 10, 0};
+  db.write(path());
+  ASSERT_EQ(run_field("___10"), 0);
+  EXPECT_EQ(element(catalog(), 1).info.tag, 243);
+}
+
 // The program itself, as the shell starts it.
 TEST_F(startgen_test, program_with_lower_case_arguments_and_paths) {
   db.write(path());
