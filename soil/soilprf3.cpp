@@ -37,7 +37,7 @@ struct horizon {
   double nin0, k_nin, fkap, k_fkap, pwp, k_pwp, tsd, k_tsd, trd, k_trd, hkap, fat, lambda, ct;
 };
 
-horizon read_horizon(parmspace &hrzn) {
+horizon read_horizon(parmspace& hrzn) {
   horizon h{};
   h.nin0 = r6(hrzn.parm("NIN0"));
   h.k_nin = r6(hrzn.parm("K_NIN"));
@@ -56,7 +56,7 @@ horizon read_horizon(parmspace &hrzn) {
   return h;
 }
 
-[[noreturn]] void refuse_horizon(const std::string &type_name, const char *field) {
+[[noreturn]] void refuse_horizon(const std::string& type_name, const char* field) {
   con().writeln(cp("Horizont ") + rtrim(type_name) + ": " + field + cp(" ist 0"));
   _halt(data_inconsistency);
 }
@@ -75,7 +75,7 @@ soilprofil::soilprofil(std::string_view dpath, std::string_view prfname, profile
   if (prognosis) {
     // The prognosis reads the dispersion factor from the first record of the general table and
     // leaves the table standing there.
-    parmspace *allg = vars().allg_parm.get();
+    parmspace* allg = vars().allg_parm.get();
     if (!allg) throw std::logic_error("soilprofil: the general parameter table is not open");
     long first = 1;
     std::string name;
@@ -183,12 +183,12 @@ soilprofil::soilprofil(std::string_view dpath, std::string_view prfname, profile
   Dr_Effct = Dr_Depth < 1 ? 1.0 : r6(prfl.parm("DR_EFFCT"));
 }
 
-void soilprofil::put_fkap(int ix, layer_array &f) const {
+void soilprofil::put_fkap(int ix, layer_array& f) const {
   for (int i = 1; i <= ix && i <= layer_count; ++i)
     f[i] = fkap[i];
 }
 
-void soilprofil::put_pwp(int ix, layer_array &f) const {
+void soilprofil::put_pwp(int ix, layer_array& f) const {
   for (int i = 1; i <= ix && i <= layer_count; ++i)
     f[i] = pwp[i];
 }

@@ -37,7 +37,7 @@ struct bo_schicht {
 class t_tiefboden {
 public:
   void add_layer(double disp, double fkp, double lambda, int snr, double pwp = 0.0);
-  const std::vector<bo_schicht> &schichten() const { return schichten_; }
+  const std::vector<bo_schicht>& schichten() const { return schichten_; }
   bool empty() const { return schichten_.empty(); }
 
 private:
@@ -60,8 +60,8 @@ public:
              profile_variant variant = profile_variant::startgen);
 
   // f[1..ix] := fkap[1..ix] (resp. pwp); f[0] and entries past ix stay as they were.
-  void put_fkap(int ix, layer_array &f) const;
-  void put_pwp(int ix, layer_array &f) const;
+  void put_fkap(int ix, layer_array& f) const;
+  void put_pwp(int ix, layer_array& f) const;
   // Start mineral nitrogen of layer ix at nitrogen level `level`, at least 0.1 kg/ha.
   double put_nin0(int ix, double level) const;
 
@@ -81,10 +81,10 @@ public:
 // The start state, in this order: organic matter pools, soil temperature, soil moisture, mineral
 // nitrogen, then date, identity and the rest. Each writes its part of s.ks; stored values are
 // rounded to the 6-byte real the catalog keeps.
-void cums_init(double nied, double ltem, double crep, const soilprofil &prfl, sysstat &s);
-void temp_init(double t0, double t1, std::string_view datum, sysstat &s);
-void moist_init(double alpha, const soilprofil &prfl, sysstat &s);
-void nmin_init(double n_level, const soilprofil &prfl, sysstat &s);
-void allg_init(std::string_view start, std::string_view schlag, const soilprofil &prfl, sysstat &s);
+void cums_init(double nied, double ltem, double crep, const soilprofil& prfl, sysstat& s);
+void temp_init(double t0, double t1, std::string_view datum, sysstat& s);
+void moist_init(double alpha, const soilprofil& prfl, sysstat& s);
+void nmin_init(double n_level, const soilprofil& prfl, sysstat& s);
+void allg_init(std::string_view start, std::string_view schlag, const soilprofil& prfl, sysstat& s);
 
 } // namespace talix

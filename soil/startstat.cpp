@@ -18,13 +18,13 @@ double r6(double x) {
 
 } // namespace
 
-void cums_init(double nied, double ltem, double crep, const soilprofil &prfl, sysstat &s) {
+void cums_init(double nied, double ltem, double crep, const soilprofil& prfl, sysstat& s) {
   // Carbon of the decomposable soil organic matter in 0-30 cm, kg/ha, from the carbon level and
   // the effective mineralisation time of the site; split over three layers and into the two
   // pools in the ratio of their turnover rates.
   const double wmz = r6(w_m_z(prfl.fat[1], nied, ltem));
   double cums = r6(crep * 683 / wmz * 100);
-  parmspace &allg = *vars().allg_parm;
+  parmspace& allg = *vars().allg_parm;
   const double k_stab = r6(allg.parm("K_STAB"));
   const double k_akt = r6(allg.parm("K_AKT"));
   const double faktor = r6(k_stab / k_akt);
@@ -35,7 +35,7 @@ void cums_init(double nied, double ltem, double crep, const soilprofil &prfl, sy
   }
 }
 
-void temp_init(double t0, double t1, std::string_view datum, sysstat &s) {
+void temp_init(double t0, double t1, std::string_view datum, sysstat& s) {
   // Surface temperature of the day in the annual cycle (coldest on day 35), then a linear
   // course towards the annual mean at depth.
   const int d = dbfdaynr(datum);
@@ -44,7 +44,7 @@ void temp_init(double t0, double t1, std::string_view datum, sysstat &s) {
     s.ks.botem[i] = r6(tofl + (t1 - tofl) * (i - 1) / 29);
 }
 
-void moist_init(double alpha, const soilprofil &prfl, sysstat &s) {
+void moist_init(double alpha, const soilprofil& prfl, sysstat& s) {
   // Moisture rising linearly with depth to field capacity in the last layer, so that its mean
   // over the profile is the share alpha of the available water.
   layer_array fk{}, wp{};
@@ -61,16 +61,16 @@ void moist_init(double alpha, const soilprofil &prfl, sysstat &s) {
     s.ks.bofeu[i] = r6(wp[i] + (fk[i] - wp[i]) * (1 - k * (n - i)));
 }
 
-void nmin_init(double n_level, const soilprofil &prfl, sysstat &s) {
+void nmin_init(double n_level, const soilprofil& prfl, sysstat& s) {
   for (int i = 1; i <= prfl.btief; ++i) {
     s.ks.amn[i] = 0;
     s.ks.nin[i] = prfl.put_nin0(i, n_level);
   }
 }
 
-void allg_init(std::string_view start, std::string_view schlag, const soilprofil &prfl,
-               sysstat &s) {
-  statrec &ks = s.ks;
+void allg_init(std::string_view start, std::string_view schlag, const soilprofil& prfl,
+               sysstat& s) {
+  statrec& ks = s.ks;
   // A status made for a start date describes the end of the day before.
   ks.tag = static_cast<std::int16_t>(dbfdaynr(start) - 1);
   ks.jahr = static_cast<std::int16_t>(dbfyear(start));

@@ -21,12 +21,12 @@ namespace talix::startgen {
 
 namespace {
 
-bool starts_with(const std::string &text, const char *prefix) {
+bool starts_with(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
 void show_usage() {
-  console &c = con();
+  console& c = con();
   c.window(1, 1, screen_cols, screen_rows);
   c.clrscr();
   c.writeln(cp("Aufruf: STARTGEN DB=DEMO S=___10  PTH=C:\\TALIX\\TALIX_DA"));
@@ -44,12 +44,12 @@ struct run_scope {
     vars().allg_parm.reset();
     set_number_message(number_message::with_field_name);
   }
-  run_scope(const run_scope &) = delete;
-  run_scope &operator=(const run_scope &) = delete;
+  run_scope(const run_scope&) = delete;
+  run_scope& operator=(const run_scope&) = delete;
 };
 
 // A date text YYYYMMDD that names a real day.
-bool is_date(const std::string &text) {
+bool is_date(const std::string& text) {
   if (text.size() != 8) return false;
   for (char ch : text)
     if (ch < '0' || ch > '9') return false;
@@ -64,7 +64,7 @@ bool is_date(const std::string &text) {
 
 // The number of the element the next append will get: the catalog's element count, 1 for a
 // catalog yet to be made.
-long next_element(const std::string &catalog) {
+long next_element(const std::string& catalog) {
   if (!file_exists(catalog)) return 1;
   std::error_code ec;
   const auto size = std::filesystem::file_size(resolve_path(catalog), ec);
@@ -74,7 +74,7 @@ long next_element(const std::string &catalog) {
 }
 
 // The field record must be able to take the element number, or the new chain would be lost.
-void check_pointer_field(db_file &fda, const char *field, long n) {
+void check_pointer_field(db_file& fda, const char* field, long n) {
   if (fda.is_field(field) != feldatr::Zahlen)
     fda.error(cp("Zahlenfeld ") + field + cp(" fehlt in ") + fda.path());
   const int len = fda.get_field_len(field);
@@ -86,9 +86,9 @@ void check_pointer_field(db_file &fda, const char *field, long n) {
 
 } // namespace
 
-command_line read_command_line(const std::vector<std::string> &args) {
+command_line read_command_line(const std::vector<std::string>& args) {
   command_line cl;
-  for (const std::string &arg : args) {
+  for (const std::string& arg : args) {
     const std::string cap = CAPITAL(arg);
     if (starts_with(cap, "DB=")) cl.db_name = cap.substr(3);
     if (starts_with(cap, "S=")) cl.schlag = cap.substr(2);
@@ -102,14 +102,14 @@ command_line read_command_line(const std::vector<std::string> &args) {
   return cl;
 }
 
-int run(const std::vector<std::string> &args) {
+int run(const std::vector<std::string>& args) {
   const command_line cl = read_command_line(args);
   if (cl.db_name.empty() || cl.schlag.empty()) {
     show_usage();
     return 0;
   }
   run_scope scope;
-  const std::string &dpath = cl.dpath;
+  const std::string& dpath = cl.dpath;
 
   // Without a data path the tables are sought below the current directory.
   const std::string aparm =

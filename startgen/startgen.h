@@ -17,9 +17,9 @@ struct command_line {
 
 // DB=<database> S=<field> PTH=<data path> in any order and case; a later argument of a kind
 // replaces an earlier one, others are ignored.
-command_line read_command_line(const std::vector<std::string> &args);
+command_line read_command_line(const std::vector<std::string>& args);
 
 // The program: arguments without the program name; returns the exit code.
-int run(const std::vector<std::string> &args);
+int run(const std::vector<std::string>& args);
 
 } // namespace talix::startgen

@@ -27,10 +27,14 @@ namespace {
 
 constexpr double limit = 1.5;
 
-std::string num(double v, int d) { return talix::format_fixed(v, 0, d); }
+std::string num(double v, int d) {
+  return talix::format_fixed(v, 0, d);
+}
 
 // The field identifier of field number i, sub-field 0.
-std::string field_id(int i) { return "___" + std::to_string(i) + "0"; }
+std::string field_id(int i) {
+  return "___" + std::to_string(i) + "0";
+}
 
 // A database of `fields` fields on three sites in `dir`.
 void make_database(const fs::path& dir, int fields) {
@@ -41,16 +45,16 @@ void make_database(const fs::path& dir, int fields) {
             {{"NAME", 'C', 10, 0}, {"K_STAB", 'N', 10, 5}, {"K_AKT", 'N', 10, 5}},
             {{"ALT", "0.01000", "0.01000"}, {"NORM", "0.02000", "0.01000"}});
   std::vector<talix::dbf_field> hl{{"NAME", 'C', 10, 0}};
-  for (const char* n : {"KRUME", "NIN0", "K_NIN", "FKAP", "K_FKAP", "PWP", "K_PWP", "TSD",
-                        "K_TSD", "TRD", "K_TRD", "HKAP", "FAT", "LAMBDA", "CT"})
+  for (const char* n : {"KRUME", "NIN0", "K_NIN", "FKAP", "K_FKAP", "PWP", "K_PWP", "TSD", "K_TSD",
+                        "TRD", "K_TRD", "HKAP", "FAT", "LAMBDA", "CT"})
     hl.push_back({n, 'N', 8, 3});
   write_dbf(sys + "tlxhrzn.dbf", hl,
             {{"AP", "1", "12", "4", "36", "2", "12", "1", "2.6", "-0.02", "1.45", "-0.08", "0.9",
               "14", "0.35", "1.2"},
              {"BV", "0", "6", "2", "34", "1.5", "14", "0.8", "2.65", "-0.01", "1.55", "-0.05",
               "0.8", "18", "0.3", "0.4"},
-             {"C", "0", "3", "1", "30", "1", "10", "0.5", "2.65", "0", "1.6", "-0.03", "0.7",
-              "12", "0.25", "0.1"}});
+             {"C", "0", "3", "1", "30", "1", "10", "0.5", "2.65", "0", "1.6", "-0.03", "0.7", "12",
+              "0.25", "0.1"}});
   write_dbf(sys + "tlxprfl.dbf",
             {{"NAME", 'C', 10, 0},
              {"HANZ", 'N', 2, 0},
@@ -96,7 +100,8 @@ int run_process(const std::string& exe, const std::vector<std::string>& args) {
     ::dup2(devnull, 0), ::dup2(devnull, 1), ::dup2(devnull, 2);
     ::setenv("TALIX_CONSOLE", "line", 1);
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
@@ -121,7 +126,8 @@ double pass(const fs::path& root, int fields, bool as_process, const std::string
   fs::remove_all(dir);
   make_database(dir, fields);
   std::vector<int> order(fields);
-  for (int i = 0; i < fields; ++i) order[i] = i + 1;
+  for (int i = 0; i < fields; ++i)
+    order[i] = i + 1;
   std::shuffle(order.begin(), order.end(), std::mt19937(seed));
   const auto start = clock_type::now();
   for (int i : order) {
@@ -152,12 +158,12 @@ int main(int argc, char** argv) {
   const std::string exe = argc > 1 ? argv[1] : (self.parent_path() / "startgen").string();
   const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   if (!fs::exists(exe)) {
-    std::fprintf(stderr, "bench_startgen: %s not found (build the target startgen)\n",
-                 exe.c_str());
+    std::fprintf(stderr, "bench_startgen: %s not found (build the target startgen)\n", exe.c_str());
     return 2;
   }
   talix::install_virtual_console();
-  const fs::path root = fs::temp_directory_path() / ("bench-startgen-" + std::to_string(::getpid()));
+  const fs::path root =
+      fs::temp_directory_path() / ("bench-startgen-" + std::to_string(::getpid()));
   fs::create_directories(root);
 
   bool over = false;

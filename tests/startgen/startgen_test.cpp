@@ -29,14 +29,14 @@ using test::soil_db;
 
 TEST(field_numbers, from_the_field_identifier) {
   const struct {
-    const char *id;
+    const char* id;
     int snr, pnr;
   } cases[] = {
       {"___10", 1, 0}, {"12-3", 12, 3}, {"1234", 123, 4}, {"___12A", 12, 0},
       {"_5_7", 0, 7}, // an underscore inside is no number
       {"7", 0, 7},     {"", 0, 0},      {"____", 0, 0},   {"99999-1", 0, 1}, // beyond 16 bits
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(make_snr(c.id), c.snr) << c.id;
     EXPECT_EQ(make_pnr(c.id), c.pnr) << c.id;
   }
@@ -54,17 +54,17 @@ TEST(command_line, any_order_any_case_later_wins) {
 }
 
 // Value of a numeric field of record r (from 1) of a table, as the program stored it.
-std::string field_text(const std::string &table, int r, const std::string &field) {
+std::string field_text(const std::string& table, int r, const std::string& field) {
   const dbf_contents t = read_dbf(table);
   for (std::size_t i = 0; i < t.fields.size(); ++i)
     if (t.fields[i].name == field) return dbf_trim(t.fields[i], t.rows.at(r - 1).at(i));
   return "<no field " + field + ">";
 }
 
-status_element element(const std::string &catalog, int k) {
+status_element element(const std::string& catalog, int k) {
   const std::string bytes = read_file(catalog);
   EXPECT_GE(bytes.size(), static_cast<std::size_t>(status_element_size * (k + 1)));
-  return decode_status(reinterpret_cast<const std::uint8_t *>(bytes.data()) +
+  return decode_status(reinterpret_cast<const std::uint8_t*>(bytes.data()) +
                        status_element_size * k);
 }
 
@@ -80,16 +80,16 @@ protected:
   int run(std::vector<std::string> args) {
     try {
       return startgen::run(args);
-    } catch (const process_end &e) {
+    } catch (const process_end& e) {
       return e.code();
     }
   }
-  int run_field(const std::string &schlag) {
+  int run_field(const std::string& schlag) {
     return run({"DB=TEST", "S=" + schlag, "PTH=" + path()});
   }
   scratch_dir dir;
   soil_db db;
-  virtual_presenter *screen = nullptr;
+  virtual_presenter* screen = nullptr;
 };
 
 // Effective mineralisation time by its class table, apart from the library.
@@ -109,7 +109,7 @@ double wmz_by_table(double fat, double nied, double ltem) {
   return w(6);
 }
 
-void expect_r6(double actual, double expected, const std::string &what) {
+void expect_r6(double actual, double expected, const std::string& what) {
   EXPECT_NEAR(actual, expected, 1e-11 * std::max(1.0, std::fabs(expected))) << what;
 }
 
@@ -206,8 +206,8 @@ TEST_F(startgen_test, start_status_element_bytes) {
 
 TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
   struct failure {
-    const char *what;
-    std::function<void(soil_db &)> change;
+    const char* what;
+    std::function<void(soil_db&)> change;
     std::vector<std::string> args; // after DB=TEST PTH=<dir>
     int code;
     std::string message;
@@ -215,50 +215,50 @@ TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
   };
   const std::vector<failure> cases = {
       {"usage without S=",
-       [](soil_db &) {},
+       [](soil_db&) {},
        {},
        0,
        "Aufruf: STARTGEN DB=DEMO S=___10  PTH=C:\\TALIX\\TALIX_DA\n\n              weiter mit "
        "<ENTER>"},
       {"no set NORM",
-       [](soil_db &d) { d.aparm[1].name = "NORM2"; },
+       [](soil_db& d) { d.aparm[1].name = "NORM2"; },
        {"S=___10"},
        1,
        "Fehler beim Zugriff auf die allgemeinen Parameter !\n"},
-      {"field not in the table", [](soil_db &) {}, {"S=___30"}, 0, ""},
+      {"field not in the table", [](soil_db&) {}, {"S=___30"}, 0, ""},
       {"site not in the profile table",
-       [](soil_db &d) { d.fields[0].standort = "MOOR"; },
+       [](soil_db& d) { d.fields[0].standort = "MOOR"; },
        {"S=___10"},
        24,
        " TEC 24:  Dateninkonsistenz aufgetreten"},
       {"empty IMMISSION",
-       [](soil_db &d) { d.fields[0].immission = ""; },
+       [](soil_db& d) { d.fields[0].immission = ""; },
        {"S=___10"},
        0,
        "Fehler: " + std::string(6, ' ') + " ist keine real-Zahl"},
       {"general table without sets",
-       [](soil_db &d) { d.aparm.clear(); },
+       [](soil_db& d) { d.aparm.clear(); },
        {"S=___10"},
        1,
        "Fehler beim Zugriff auf die allgemeinen Parameter !"},
       {"horizon parameter missing",
-       [](soil_db &d) { d.horizon_fields_left_out = {"FAT"}; },
+       [](soil_db& d) { d.horizon_fields_left_out = {"FAT"}; },
        {"S=___10"},
        19,
        "Dem Parameter FAT konnte kein Wert zugewiesen werden !"},
       {"no date",
-       [](soil_db &d) { d.fields[0].startdat = "20231332"; },
+       [](soil_db& d) { d.fields[0].startdat = "20231332"; },
        {"S=___10"},
        0,
        "Fehler: 20231332 ist kein Datum (STARTDAT)"},
       {"no STATUSEND field",
-       [](soil_db &d) { d.field_layout.pop_back(); },
+       [](soil_db& d) { d.field_layout.pop_back(); },
        {"S=___10"},
        0,
        "Fehler: Zahlenfeld STATUSEND fehlt in "},
-      {"no field table", [](soil_db &) {}, {"DB=NONE", "S=___10"}, 0, " nicht gefunden"},
+      {"no field table", [](soil_db&) {}, {"DB=NONE", "S=___10"}, 0, " nicht gefunden"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     scratch_dir d;
     screen = &install_virtual_console();
@@ -306,7 +306,7 @@ TEST_F(startgen_test, rounded_field_numbers_match) {
   // SNR 1.4 is field 1; rewrite the first record's SNR.
   const dbf_contents t = read_dbf(fda());
   auto rows = t.rows;
-  for (auto &r : rows)
+  for (auto& r : rows)
     for (std::size_t j = 0; j < r.size(); ++j)
       r[j] = dbf_trim(t.fields[j], r[j]);
   rows[0][0] = "1.4";
@@ -335,7 +335,7 @@ TEST_F(startgen_test, program_with_lower_case_arguments_and_paths) {
   EXPECT_EQ(field_text(fda(), 1, "STATUSEND"), "1");
   // A DOS-style path with a trailing backslash: the doubled separator is harmless.
   std::string dos = path();
-  for (char &ch : dos)
+  for (char& ch : dos)
     if (ch == '/') ch = '\\';
   r = test::run_program("startgen", {"S=___20", "PTH=" + dos + "\\", "DB=Test"}, "/");
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;

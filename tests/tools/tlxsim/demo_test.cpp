@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 #include <map>
-#include <sys/wait.h>
 #include <sstream>
+#include <sys/wait.h>
 
 #include "console.h"
 #include "dbf_table.h"
