@@ -54,6 +54,17 @@ void write_file(const std::string& path, const std::string& bytes) {
 #define TALIX_DEFAULT_SOURCE "."
 #endif
 
+namespace {
+// Tests run under the C locale, as CI does, so a program that depends on a UTF-8 locale in the
+// environment fails here first. Set before any test starts.
+const bool c_locale_set = [] {
+  ::setenv("LANG", "C", 1);
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_CTYPE");
+  return true;
+}();
+} // namespace
+
 std::string program_path(const std::string& name) {
   const char* bin = std::getenv("TALIX_BIN");
   return std::string(bin ? bin : TALIX_DEFAULT_BIN) + "/" + name;
