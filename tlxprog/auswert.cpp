@@ -12,15 +12,15 @@ namespace talix::prog {
 
 namespace {
 
-[[noreturn]] void stop(const char *message, int code) {
+[[noreturn]] void stop(const char* message, int code) {
   con().clrscr();
   con().writeln(cp(message));
   _halt(code);
 }
 
 // Parameters of the fresh organic matter fractions, from their sets in the OPS table.
-void read_ops_parms(om_pools &pools, const statrec &s) {
-  parmspace &ops = *vars().opsparm;
+void read_ops_parms(om_pools& pools, const statrec& s) {
+  parmspace& ops = *vars().opsparm;
   for (std::size_t i = 0; i < pools.ops.size(); ++i) {
     long satz = s.ops[i + 1].nr;
     std::string name;
@@ -32,7 +32,7 @@ void read_ops_parms(om_pools &pools, const statrec &s) {
 }
 
 // The N supply of the status's organic matter over the effective time w.
-double supply_of(const run_settings &rs, const statrec &s, double w) {
+double supply_of(const run_settings& rs, const statrec& s, double w) {
   om_pools pools = pools_of(s);
   read_ops_parms(pools, s);
   return n_supply(pools, rs.general, w);
@@ -46,7 +46,7 @@ int whole_layers(double depth) {
 }
 
 // Annual N deposition [kg N/ha] of the field from the field table.
-double immission(const run_settings &rs, const job_entry &e, int snr, int utlg) {
+double immission(const run_settings& rs, const job_entry& e, int snr, int utlg) {
   db_file fda(rs.dpath + "FDA" + e.daba + ".dbf");
   // The searches are not checked: IMMISSION is read where they leave the table.
   fda.go_to(1);
@@ -57,18 +57,18 @@ double immission(const run_settings &rs, const job_entry &e, int snr, int utlg) 
 
 } // namespace
 
-field_result evaluate(const run_settings &rs, const job_entry &e) {
+field_result evaluate(const run_settings& rs, const job_entry& e) {
   con().clrscr();
   field_result r;
-  statrec &s = r.st;
+  statrec& s = r.st;
   s = status_lesen(rs.dpath + "S__" + e.daba, e.recno);
 
   root_growth roots{s.wutief, 0, 0};
   if (s.pnr != 0) {
-    parmspace &plant = *vars().plantparm;
+    parmspace& plant = *vars().plantparm;
     long satz = s.pnr;
     if (!plant.select(satz, r.crop)) stop("TLXPROG: Fehler beim Lesen der Pflanzenparameter", 5);
-    for (const char *required : {"VEGDAU", "STEIL", "ART"})
+    for (const char* required : {"VEGDAU", "STEIL", "ART"})
       plant.parm(required);
     roots.wtmax = plant.parm("WTMAX");
     roots.wwg = plant.parm("WWG");
@@ -105,7 +105,7 @@ field_result evaluate(const run_settings &rs, const job_entry &e) {
   return r;
 }
 
-void evaluate_field(run_settings &rs, const job_entry &e) {
+void evaluate_field(run_settings& rs, const job_entry& e) {
   const field_result r = evaluate(rs, e);
   con().writeln("4ausw");
   con().clrscr();

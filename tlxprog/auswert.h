@@ -8,9 +8,9 @@
 namespace talix::prog {
 
 // Reads what the entry names, computes its prognosis and leaves the report's inputs.
-field_result evaluate(const run_settings &rs, const job_entry &e);
+field_result evaluate(const run_settings& rs, const job_entry& e);
 
 // evaluate, then the field report.
-void evaluate_field(run_settings &rs, const job_entry &e);
+void evaluate_field(run_settings& rs, const job_entry& e);
 
 } // namespace talix::prog

@@ -6,12 +6,12 @@ namespace talix::prog {
 
 namespace {
 
-double real_word(const std::string &w) {
+double real_word(const std::string& w) {
   return parse_number(w).value_or(0.0);
 }
 
 // recno is a 16-bit integer: a fraction, an exponent or a value out of range is no number.
-int int_word(const std::string &w) {
+int int_word(const std::string& w) {
   const auto v = parse_integer(w);
   if (!v || *v < -32768 || *v > 32767) return 0;
   return static_cast<int>(*v);
@@ -35,7 +35,7 @@ job_entry entry_of(std::string_view line) {
 
 } // namespace
 
-std::string read_word(std::string_view line, std::size_t &pos) {
+std::string read_word(std::string_view line, std::size_t& pos) {
   while (pos < line.size() && line[pos] == ' ')
     ++pos;
   const std::size_t start = pos;

@@ -18,7 +18,7 @@ struct job_entry {
   int recno = 0;           // element number of the status in the catalog
   double n_rest = 0;       // tolerated N rest of the field [kg N/ha]
 
-  bool operator==(const job_entry &) const = default;
+  bool operator==(const job_entry&) const = default;
 };
 
 // The end-of-file character a read past the end of the file yields.
@@ -34,6 +34,6 @@ std::vector<job_entry> read_job_list(std::string_view text);
 
 // The next word of `line` from `pos` on: blanks before it are skipped, the blank after it is
 // consumed. Returns "" when the line holds no further word.
-std::string read_word(std::string_view line, std::size_t &pos);
+std::string read_word(std::string_view line, std::size_t& pos);
 
 } // namespace talix::prog

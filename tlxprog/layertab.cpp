@@ -10,7 +10,7 @@ const table_range table_ranges[5] = {
     {"150 - 200:", 16, 20, " 0 - 200:", 20},
 };
 
-layer_figures take_layer_figures(const soilprofil &p, double disp_kf) {
+layer_figures take_layer_figures(const soilprofil& p, double disp_kf) {
   layer_figures f;
   f.btief = std::min(p.btief, layer_count);
   p.put_fkap(f.btief, f.fk);
@@ -23,7 +23,7 @@ layer_figures take_layer_figures(const soilprofil &p, double disp_kf) {
   return f;
 }
 
-nmin_sum layer_nmin(const layer_figures &f, const statrec &s, int from, int to) {
+nmin_sum layer_nmin(const layer_figures& f, const statrec& s, int from, int to) {
   nmin_sum sum;
   if (from > f.btief) return sum;
   to = std::min(to, f.btief);
@@ -34,7 +34,7 @@ nmin_sum layer_nmin(const layer_figures &f, const statrec &s, int from, int to) 
   return sum;
 }
 
-water_sum layer_water(const layer_figures &f, const statrec &s, int from, int to) {
+water_sum layer_water(const layer_figures& f, const statrec& s, int from, int to) {
   water_sum sum;
   if (from > f.btief) return sum;
   to = std::min(to, f.btief);
@@ -47,7 +47,7 @@ water_sum layer_water(const layer_figures &f, const statrec &s, int from, int to
   return sum;
 }
 
-double leaching_risk(const layer_figures &f, const statrec &s, int steps) {
+double leaching_risk(const layer_figures& f, const statrec& s, int steps) {
   layer_array w = s.bofeu; // soil water [mm per layer]
   layer_array n = s.nin;   // nitrate N [kg N/ha]
   double leached = 0;

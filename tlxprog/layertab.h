@@ -18,7 +18,7 @@ struct layer_figures {
 };
 
 // Figures of the profile as soil_physics left it; disp_kf is DISP_KF of the general table.
-layer_figures take_layer_figures(const soilprofil &p, double disp_kf);
+layer_figures take_layer_figures(const soilprofil& p, double disp_kf);
 
 struct nmin_sum {
   double amn = 0; // ammonium N [kg N/ha]
@@ -30,19 +30,19 @@ struct water_sum {
 };
 
 // Sums over layers from..to, cut at the profile depth; 0 when from lies below the profile.
-nmin_sum layer_nmin(const layer_figures &f, const statrec &s, int from, int to);
-water_sum layer_water(const layer_figures &f, const statrec &s, int from, int to);
+nmin_sum layer_nmin(const layer_figures& f, const statrec& s, int from, int to);
+water_sum layer_water(const layer_figures& f, const statrec& s, int from, int to);
 
 // Nitrate N [kg N/ha] that `steps` mm of water entering the top, one mm at a time, carry below
 // the bottom layer. The status is not changed.
-double leaching_risk(const layer_figures &f, const statrec &s, int steps = 100);
+double leaching_risk(const layer_figures& f, const statrec& s, int steps = 100);
 
 // One row of the report's table: a depth band and, from the second row on, the cumulative range
 // from the surface to the band's bottom.
 struct table_range {
-  const char *band_label;  // label of the depth band
+  const char* band_label;  // label of the depth band
   int from, to;            // layers of the band
-  const char *total_label; // label of the cumulative range, nullptr in the first row
+  const char* total_label; // label of the cumulative range, nullptr in the first row
   int total_to;            // last layer of the cumulative range (first layer 1)
 };
 extern const table_range table_ranges[5];

@@ -18,7 +18,7 @@
 #include "dospath.h"
 #include "process.h"
 
-extern char **environ;
+extern char** environ;
 
 namespace talix::prog {
 
@@ -32,7 +32,7 @@ public:
 };
 
 // Makes a new file `base` + suffix that does not exist yet; returns its descriptor.
-int create_new(const std::string &base, const std::string &suffix, std::string &made) {
+int create_new(const std::string& base, const std::string& suffix, std::string& made) {
   for (int n = 0;; ++n) {
     made = base + (n ? "-" + std::to_string(n) : std::string{}) + suffix;
     const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -61,11 +61,11 @@ public:
     file_ = nullptr;
     return ok;
   }
-  const std::string &path() const { return path_; }
+  const std::string& path() const { return path_; }
   std::size_t written() const { return written_; }
 
 private:
-  std::FILE *file_;
+  std::FILE* file_;
   std::string path_;
   std::string shown_;
   std::size_t written_ = 0;
@@ -147,7 +147,7 @@ private:
       return std::nullopt;
     }
     const std::vector<std::string> cmd = printer_command(std::getenv("TALIX_PRINTER"));
-    auto keep = [&](int code, const std::string &what) {
+    auto keep = [&](int code, const std::string& what) {
       std::cerr << "TLXPROG: Der Bericht wurde nicht gedruckt; er bleibt in " << spool << std::endl;
       return failure{code, what};
     };
@@ -155,9 +155,9 @@ private:
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, spool.c_str(), O_RDONLY, 0);
-    std::vector<char *> argv;
-    for (const auto &a : cmd)
-      argv.push_back(const_cast<char *>(a.c_str()));
+    std::vector<char*> argv;
+    for (const auto& a : cmd)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::cout.flush();
     std::fflush(stdout);
@@ -190,7 +190,7 @@ private:
 
 } // namespace
 
-std::vector<std::string> printer_command(const char *talix_printer) {
+std::vector<std::string> printer_command(const char* talix_printer) {
   std::vector<std::string> words;
   const std::string text = talix_printer ? talix_printer : "";
   std::size_t pos = 0;
@@ -210,7 +210,7 @@ std::unique_ptr<report_output> open_console_output() {
   return std::make_unique<console_output>();
 }
 
-std::unique_ptr<report_output> open_report_file(const std::string &name) {
+std::unique_ptr<report_output> open_report_file(const std::string& name) {
   const std::string target = resolve_path(name);
   std::string temp;
   const int fd = create_new(target, ".$$$", temp);

@@ -26,7 +26,7 @@ std::unique_ptr<report_output> open_console_output();
 // A report file, code page 437 with CR LF line ends. It is written beside the file of that name
 // and moved into place when it is closed, so an old report is never left half overwritten.
 // A file that cannot be made ends the run with a run-time error.
-std::unique_ptr<report_output> open_report_file(const std::string &name);
+std::unique_ptr<report_output> open_report_file(const std::string& name);
 
 // The printer. The report is spooled to a file in the current folder, in UTF-8, and handed at
 // the end on standard input to the print command: the program and arguments named by
@@ -35,6 +35,6 @@ std::unique_ptr<report_output> open_report_file(const std::string &name);
 std::unique_ptr<report_output> open_printer();
 
 // The print command TALIX_PRINTER names, split at blanks ("lp" when unset or blank).
-std::vector<std::string> printer_command(const char *talix_printer);
+std::vector<std::string> printer_command(const char* talix_printer);
 
 } // namespace talix::prog

@@ -26,15 +26,15 @@ int to_int16(std::string_view text) {
 }
 } // namespace
 
-double wmz_sum(double d1, double d2, const wmz_curve &c) {
+double wmz_sum(double d1, double d2, const wmz_curve& c) {
   auto f = [&](double x) {
     return c.konst * x - c.ampl * std::cos(2 * std::numbers::pi * x / days_per_year + c.phase);
   };
   return f(d2) - f(d1);
 }
 
-void ops_step(om_pools &p, const obs_parms &g, double dt, double &supply) {
-  for (ops_fraction &f : p.ops) {
+void ops_step(om_pools& p, const obs_parms& g, double dt, double& supply) {
+  for (ops_fraction& f : p.ops) {
     const double dc = f.carbon * (1 - std::exp(-f.k * dt));
     const double crep = f.eta * dc;
     supply += dc / f.cnr - crep / g.cnr_obs;
@@ -43,7 +43,7 @@ void ops_step(om_pools &p, const obs_parms &g, double dt, double &supply) {
   }
 }
 
-void obs_step(om_pools &p, const obs_parms &g, double dt, double &supply) {
+void obs_step(om_pools& p, const obs_parms& g, double dt, double& supply) {
   const double da = p.aos * (1 - std::exp(-g.k_aos * dt));
   supply += da / g.cnr_obs;
   p.aos -= da;
@@ -53,7 +53,7 @@ void obs_step(om_pools &p, const obs_parms &g, double dt, double &supply) {
   p.sos += s - a;
 }
 
-double n_supply(om_pools &p, const obs_parms &g, double w) {
+double n_supply(om_pools& p, const obs_parms& g, double w) {
   double supply = 0;
   auto step = [&](double dt) {
     ops_step(p, g, dt, supply);
@@ -67,7 +67,7 @@ double n_supply(om_pools &p, const obs_parms &g, double w) {
   return supply;
 }
 
-int ops_fraction_number(const statrec &s) {
+int ops_fraction_number(const statrec& s) {
   int nf = 1;
   while (s.ops[nf].nr != 0 && nf < ops_fraction_count)
     ++nf;
@@ -75,7 +75,7 @@ int ops_fraction_number(const statrec &s) {
   return nf;
 }
 
-om_pools pools_of(const statrec &s) {
+om_pools pools_of(const statrec& s) {
   om_pools p;
   p.aos = s.aos[1] + s.aos[2] + s.aos[3];
   p.sos = s.sos[1] + s.sos[2] + s.sos[3];
@@ -84,7 +84,7 @@ om_pools pools_of(const statrec &s) {
   return p;
 }
 
-double root_depth(double n, const root_growth &r, int btief) {
+double root_depth(double n, const root_growth& r, int btief) {
   // Without days there is no growth, whatever the growth speed (a WWG of 0 makes it infinite).
   double depth = r.start + (n == 0 ? 0.0 : n * (1 / r.wwg));
   if (r.wtmax < depth) depth = r.wtmax;
@@ -92,14 +92,14 @@ double root_depth(double n, const root_growth &r, int btief) {
   return depth;
 }
 
-double rootzone_nmin(int m, const statrec &s) {
+double rootzone_nmin(int m, const statrec& s) {
   double sum = 0;
   for (int i = 1; i <= std::min(m, layer_count); ++i)
     sum += s.nin[i] + s.amn[i];
   return sum;
 }
 
-void soil_physics(soilprofil &p, const statrec &s) {
+void soil_physics(soilprofil& p, const statrec& s) {
   // The status carries organic carbon for layers 1..6 only; deeper topsoil layers keep their
   // inert carbon.
   for (int i = 1; i <= std::min(p.kdepth, layer_count); ++i) {

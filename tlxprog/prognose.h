@@ -18,7 +18,7 @@ struct wmz_curve {
 };
 
 // Effective mineralisation time [d] from day d1 to day d2.
-double wmz_sum(double d1, double d2, const wmz_curve &c);
+double wmz_sum(double d1, double d2, const wmz_curve& c);
 
 // Turnover rates of the soil organic matter, from the general set.
 struct obs_parms {
@@ -44,19 +44,19 @@ struct om_pools {
 };
 
 // Steps of the mineralisation; each adds the N set free to `supply` [kg N/ha].
-void ops_step(om_pools &p, const obs_parms &g, double dt, double &supply);
-void obs_step(om_pools &p, const obs_parms &g, double dt, double &supply);
+void ops_step(om_pools& p, const obs_parms& g, double dt, double& supply);
+void obs_step(om_pools& p, const obs_parms& g, double dt, double& supply);
 
 // N supply [kg N/ha] of the pools over the effective time w: steps of 1 while w > 1, then one
 // last step of what is left (shorter than 1, zero or negative). The pools are used up in place.
-double n_supply(om_pools &p, const obs_parms &g, double w);
+double n_supply(om_pools& p, const obs_parms& g, double w);
 
 // The number of fresh organic matter fractions in use: those before the first with set number 0.
-int ops_fraction_number(const statrec &s);
+int ops_fraction_number(const statrec& s);
 
 // Soil organic matter of layers 1-3 of the status; the fractions carry only their carbon, the
 // caller fills in their parameters.
-om_pools pools_of(const statrec &s);
+om_pools pools_of(const statrec& s);
 
 // What the crop's parameters say about its roots.
 struct root_growth {
@@ -66,14 +66,14 @@ struct root_growth {
 };
 
 // Root depth [layers] after n days, cut to the crop's maximum and to the profile depth btief.
-double root_depth(double n, const root_growth &r, int btief);
+double root_depth(double n, const root_growth& r, int btief);
 
 // Mineral N (nitrate and ammonium) of layers 1..m [kg N/ha]; 0 when m < 1.
-double rootzone_nmin(int m, const statrec &s);
+double rootzone_nmin(int m, const statrec& s);
 
 // Recomputes the carbon content, densities, field capacity, wilting point and pore volume of the
 // topsoil layers from the carbon the status now holds.
-void soil_physics(soilprofil &p, const statrec &s);
+void soil_physics(soilprofil& p, const statrec& s);
 
 // Field and sub-field number of a field id: ___12A gives 12 and 0, 12-3 gives 12 and 3.
 int field_number(std::string_view id);

@@ -38,7 +38,7 @@ calendar_date today() {
   return {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
 }
 
-void page_header(run_settings &rs, const calendar_date &date) {
+void page_header(run_settings& rs, const calendar_date& date) {
   ++rs.page_no;
   if (rs.device != "LPT1") return;
   const std::string p = rs.line_prefix;
@@ -51,10 +51,10 @@ void page_header(run_settings &rs, const calendar_date &date) {
   rs.output->line("");
 }
 
-std::vector<std::string> field_lines(const run_settings &rs, const job_entry &e,
-                                     const field_result &r) {
-  const std::string &p = rs.line_prefix;
-  const statrec &s = r.st;
+std::vector<std::string> field_lines(const run_settings& rs, const job_entry& e,
+                                     const field_result& r) {
+  const std::string& p = rs.line_prefix;
+  const statrec& s = r.st;
   std::vector<std::string> out;
   out.push_back("");
   out.push_back(p + "Schlag:" + e.schlag + "/" + e.schlag_name + "   -   Status am " +
@@ -86,7 +86,7 @@ std::vector<std::string> field_lines(const run_settings &rs, const job_entry &e,
   out.push_back("");
   out.push_back(p + "Schicht    AMN NIT Nan  %nFK  mm" + "   Schicht  Nan  %nFK  mm");
   out.push_back(p + repeat(cp("─"), 33) + cp("┼") + repeat(cp("─"), 24));
-  for (const table_range &t : table_ranges) {
+  for (const table_range& t : table_ranges) {
     const nmin_sum n = layer_nmin(r.layers, s, t.from, t.to);
     const water_sum w = layer_water(r.layers, s, t.from, t.to);
     std::string row = p + t.band_label + num(n.amn, 4, 0) + num(n.nit, 4, 0) +
@@ -103,9 +103,9 @@ std::vector<std::string> field_lines(const run_settings &rs, const job_entry &e,
   return out;
 }
 
-void field_report(run_settings &rs, const job_entry &e, const field_result &r) {
+void field_report(run_settings& rs, const job_entry& e, const field_result& r) {
   if (++rs.field_count == 1) page_header(rs, today());
-  for (const std::string &l : field_lines(rs, e, r))
+  for (const std::string& l : field_lines(rs, e, r))
     rs.output->line(l);
   if (rs.field_count == rs.fields_per_page) {
     rs.field_count = 0;

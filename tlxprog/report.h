@@ -27,13 +27,13 @@ struct calendar_date {
 calendar_date today();
 
 // Counts the page; on the printer writes the boxed header with the date and page number.
-void page_header(run_settings &rs, const calendar_date &date);
+void page_header(run_settings& rs, const calendar_date& date);
 
 // The report lines of one field (code page 437), without the page handling.
-std::vector<std::string> field_lines(const run_settings &rs, const job_entry &e,
-                                     const field_result &r);
+std::vector<std::string> field_lines(const run_settings& rs, const job_entry& e,
+                                     const field_result& r);
 
 // Writes the report of one field to the output, starting and ending pages as they fill.
-void field_report(run_settings &rs, const job_entry &e, const field_result &r);
+void field_report(run_settings& rs, const job_entry& e, const field_result& r);
 
 } // namespace talix::prog

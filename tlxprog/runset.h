@@ -15,7 +15,7 @@ struct screen_colours {
                stdtxtcol = 14, stdtxtbg = 1, errtxtcol = 14, errtxtbg = 1, winhdlcol = 15,
                winhdlbg = 2, nprof_nin = 12, nprof_amn = 4, wprof = 9, pflnges = 11, pfldiff = 3,
                bodn = 6, rootn = 14;
-  bool operator==(const screen_colours &) const = default;
+  bool operator==(const screen_colours&) const = default;
 };
 
 struct run_settings {

@@ -25,18 +25,18 @@ namespace {
 constexpr int printer_prefix_width = 8;
 
 // The three characters after the first full stop, or the first three without one.
-std::string extension_of(const std::string &arg) {
+std::string extension_of(const std::string& arg) {
   const auto dot = arg.find('.');
   return dot == std::string::npos ? arg.substr(0, 3) : arg.substr(dot + 1, 3);
 }
 
 // The argument up to its first full stop; nothing when it has none.
-std::string stem_of(const std::string &arg) {
+std::string stem_of(const std::string& arg) {
   const auto dot = arg.find('.');
   return dot == std::string::npos ? std::string{} : arg.substr(0, dot);
 }
 
-void select_screen(run_settings &rs) {
+void select_screen(run_settings& rs) {
   rs.device = "CON";
   con().clrscr();
   rs.output = open_console_output();
@@ -61,7 +61,7 @@ void usage() {
 }
 
 // Reads the job file and evaluates its entries, one report each.
-void run_job(run_settings &rs) {
+void run_job(run_settings& rs) {
   if (rs.jobname.empty()) {
     usage();
     return;
@@ -72,21 +72,21 @@ void run_job(run_settings &rs) {
   const std::vector<job_entry> entries = read_job_list(open_or_abort(job));
 
   VAR_INIT(rs.dpath + "SYSDAT\\");
-  parmspace &g = *vars().allg_parm;
+  parmspace& g = *vars().allg_parm;
   rs.general.k_aos = g.parm("K_AOS");
   rs.general.k_akt = g.parm("K_AKT");
   rs.general.k_stab = g.parm("K_STAB");
   rs.general.cnr_obs = g.parm("CNR_OBS");
 
-  for (const job_entry &e : entries)
+  for (const job_entry& e : entries)
     evaluate_field(rs, e);
 }
 
 } // namespace
 
-command_line parse_command_line(const std::vector<std::string> &args) {
+command_line parse_command_line(const std::vector<std::string>& args) {
   command_line cl;
-  for (const std::string &raw : args) {
+  for (const std::string& raw : args) {
     const std::string arg = CAPITAL(raw);
     if (arg == "W+") cl.pause_flag = true;
     if (arg == "PRN") {
@@ -110,12 +110,12 @@ command_line parse_command_line(const std::vector<std::string> &args) {
 screen_colours parse_colours(std::string_view text) {
   if (const auto end = text.find('\x1A'); end != std::string_view::npos) text = text.substr(0, end);
   screen_colours c;
-  std::uint8_t *const values[] = {
+  std::uint8_t* const values[] = {
       &c.toplincol, &c.toplinbg,  &c.dwnlincol, &c.dwnlinbg,  &c.buttonbg, &c.stdtxtcol,
       &c.stdtxtbg,  &c.errtxtcol, &c.errtxtbg,  &c.winhdlcol, &c.winhdlbg, &c.nprof_nin,
       &c.nprof_amn, &c.wprof,     &c.pflnges,   &c.pfldiff,   &c.bodn,     &c.rootn};
   std::size_t pos = 0;
-  for (std::uint8_t *value : values) {
+  for (std::uint8_t* value : values) {
     // A number may stand after blanks and empty lines; the rest of its line is skipped.
     pos = text.find_first_not_of(" \t\r\n", pos);
     if (pos == std::string_view::npos) break;
@@ -175,7 +175,7 @@ void wait_key() {
   con().read_key();
 }
 
-int run(const std::vector<std::string> &args) {
+int run(const std::vector<std::string>& args) {
   run_settings rs;
   if (file_exists("TLXCOLOR.CFG")) rs.colours = parse_colours(open_or_abort("tlxcolor.cfg"));
   con().textcolor(rs.colours.stdtxtcol);
@@ -186,7 +186,7 @@ int run(const std::vector<std::string> &args) {
   rs.jobname = cl.jobname;
   rs.line_prefix = cl.line_prefix;
   rs.pause_flag = cl.pause_flag;
-  for (const std::string &device : cl.outputs) {
+  for (const std::string& device : cl.outputs) {
     // An output named earlier is left as it is: an empty report file, no print job.
     if (rs.output) rs.output->close();
     rs.device = device;

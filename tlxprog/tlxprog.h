@@ -18,9 +18,9 @@ struct command_line {
   bool pause_flag = false;
   // The outputs in the order they are opened: "LPT1" or "<name>.PXT"; the last one is used.
   std::vector<std::string> outputs;
-  bool operator==(const command_line &) const = default;
+  bool operator==(const command_line&) const = default;
 };
-command_line parse_command_line(const std::vector<std::string> &args);
+command_line parse_command_line(const std::vector<std::string>& args);
 
 // The colours of a colour file's contents, one number per line; missing ones keep their
 // defaults. A value that is no number from 0 to 255 ends the run with run-time error 106.
@@ -34,6 +34,6 @@ std::string open_or_abort(std::string_view name);
 // Throws away the keys typed ahead, then waits for one key.
 void wait_key();
 
-int run(const std::vector<std::string> &args);
+int run(const std::vector<std::string>& args);
 
 } // namespace talix::prog

@@ -27,7 +27,7 @@ std::vector<job_entry> earlier_reader(std::string_view text) {
     }
     return w == "\n" ? std::string{} : w;
   };
-  auto number = [](const std::string &w) { return parse_number(w).value_or(0.0); };
+  auto number = [](const std::string& w) { return parse_number(w).value_or(0.0); };
   std::vector<job_entry> list;
   do {
     job_entry e;
@@ -54,9 +54,9 @@ const std::string line1 = "___10 LS1 DEMO 3 0.12 5.5 -1.2 Weizenfeld 30";
 const std::string line2 = "___11 SL2 DEMO 7 0.1 4 0.5 Rapsfeld 20.5";
 const std::string line3 = "12-3 T3 DEMO 12 0.09 3 0 Wiese 10";
 
-std::vector<std::string> names(const std::vector<job_entry> &list) {
+std::vector<std::string> names(const std::vector<job_entry>& list) {
   std::vector<std::string> out;
-  for (const auto &e : list)
+  for (const auto& e : list)
     out.push_back(e.schlag_name);
   return out;
 }
@@ -64,7 +64,7 @@ std::vector<std::string> names(const std::vector<job_entry> &list) {
 TEST(JobFile, ReadsEveryWordOfAnEntry) {
   const auto list = read_job_list(line1 + "\r\n");
   ASSERT_EQ(list.size(), 1u);
-  const job_entry &e = list[0];
+  const job_entry& e = list[0];
   EXPECT_EQ(e.schlag, "___10");
   EXPECT_EQ(e.profil, "LS1");
   EXPECT_EQ(e.daba, "DEMO");
@@ -84,7 +84,7 @@ TEST(JobFile, FilesTheEarlierReaderTookGiveTheSameEntries) {
       line1 + "\r\n\r\n" + line2 + "\r\n\r\n" + line3 + "\r\n\x1A",
       "", // empty file
   };
-  for (const auto &text : files) {
+  for (const auto& text : files) {
     SCOPED_TRACE(testing::PrintToString(text));
     const auto before = earlier_reader(text);
     EXPECT_EQ(read_job_list(text), before);
@@ -102,7 +102,7 @@ TEST(JobFile, EveryEntryLineIsOneEntryWhateverItsLineEnd) {
       line1 + "\r" + line2 + "\r" + line3 + "\r",                 // CR alone
       "\r\n  \r\n" + line1 + "\r\n\n" + line2 + "\n\r\n" + line3, // blank lines anywhere
   };
-  for (const auto &text : files) {
+  for (const auto& text : files) {
     SCOPED_TRACE(testing::PrintToString(text));
     EXPECT_EQ(names(read_job_list(text)), want);
   }

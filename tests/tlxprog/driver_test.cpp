@@ -1,0 +1,102 @@
+// The run driver's pieces: command line, colour file, file tests, key waits, print command.
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "outdev.h"
+#include "process.h"
+#include "test_support.h"
+#include "tlxprog.h"
+
+namespace talix::prog {
+namespace {
+
+TEST(CommandLine, EachArgumentIsTestedAgainstEveryForm) {
+  const std::string prefix(8, ' ');
+  struct {
+    std::vector<std::string> args;
+    command_line want;
+  } cases[] = {
+      {{"tlx.pro"}, {"", "TLX", "", false, {}}},
+      {{"pfad=c:\\daten"}, {"C:\\DATEN\\", "", "", false, {}}},
+      {{"PFAD= c:\\my data\\"}, {"C:\\MYDATA\\", "", "", false, {}}},
+      {{"PFAD="}, {"\\", "", "", false, {}}},
+      // No full stop: the first three letters count as extension, the name before it is empty.
+      {{"prognose"}, {"", "", "", false, {}}},
+      {{"w+", "job.pro"}, {"", "JOB", "", true, {}}},
+      {{"prn"}, {"", "", prefix, true, {"LPT1"}}},
+      {{"job.pro", "prn", "out.pxt"}, {"", "JOB", prefix, true, {"LPT1", "OUT.PXT"}}},
+      {{"report.pxt.txt"}, {"", "", "", false, {"REPORT.PXT"}}},
+      {{"pxt"}, {"", "", "", false, {".PXT"}}},
+      // One argument matching two forms.
+      {{"pfad=d.pro"}, {"D.PRO\\", "PFAD=D", "", false, {}}},
+      {{"prn.txt", "W", "job.pr"}, {"", "", "", false, {}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.args));
+    EXPECT_EQ(parse_command_line(k.args), k.want);
+  }
+}
+
+TEST(ColourFile, NumbersLineByLineMissingOnesKeepTheirDefaults) {
+  const screen_colours defaults;
+  EXPECT_EQ(parse_colours(""), defaults);
+  screen_colours c = parse_colours("1\r\n2 comment\r\n3\r\n4\r\n5\r\n15\r\n4\r\n");
+  EXPECT_EQ(c.toplincol, 1);
+  EXPECT_EQ(c.buttonbg, 5);
+  EXPECT_EQ(c.stdtxtcol, 15);
+  EXPECT_EQ(c.stdtxtbg, 4);
+  EXPECT_EQ(c.errtxtcol, defaults.errtxtcol);
+  EXPECT_EQ(c.rootn, defaults.rootn);
+  c = parse_colours("0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n255\n17\n99\n");
+  EXPECT_EQ(c.bodn, 255);
+  EXPECT_EQ(c.rootn, 17);
+  for (const char* bad : {"x\n", "1\n256\n", "-1\n", "3.5\n"}) {
+    try {
+      parse_colours(bad);
+      ADD_FAILURE() << bad;
+    } catch (const process_end& e) {
+      EXPECT_EQ(e.code(), 106) << bad;
+    }
+  }
+}
+
+TEST(Files, ExistenceAndOpening) {
+  test::scratch_dir dir;
+  test::write_file(dir / "JOB.PRO", "abc");
+  EXPECT_TRUE(file_exists(dir / "job.pro"));
+  EXPECT_FALSE(file_exists(dir / "none.pro"));
+  EXPECT_FALSE(file_exists(dir.path().string()));
+  EXPECT_EQ(open_or_abort(dir / "Job.Pro"), "abc");
+
+  virtual_presenter& screen = install_virtual_console();
+  try {
+    open_or_abort(dir / "none.pro");
+    ADD_FAILURE();
+  } catch (const process_end& e) {
+    EXPECT_EQ(e.code(), 0);
+  }
+  EXPECT_EQ(screen.transcript, "Datei " + (dir / "none.pro") +
+                                   " kann nicht ge\x94"
+                                   "ffnet werden!\n    .... weiter mit jeder "
+                                   "Taste\n");
+  EXPECT_EQ(screen.waits, 1);
+}
+
+TEST(WaitKey, KeysTypedAheadAreThrownAway) {
+  virtual_presenter& screen = install_virtual_console();
+  screen.push_keys("abc");
+  screen.push_extended(72);
+  wait_key();
+  EXPECT_TRUE(screen.keys.empty());
+  EXPECT_EQ(screen.waits, 6); // five thrown away, then one waited for
+}
+
+TEST(Printer, CommandIsSplitAtBlanks) {
+  EXPECT_EQ(printer_command(nullptr), std::vector<std::string>{"lp"});
+  EXPECT_EQ(printer_command("  "), std::vector<std::string>{"lp"});
+  EXPECT_EQ(printer_command(" lp  -d office\t-o raw "),
+            (std::vector<std::string>{"lp", "-d", "office", "-o", "raw"}));
+}
+
+} // namespace
+} // namespace talix::prog

@@ -1,0 +1,270 @@
+// TLXPROG end to end on the fixture database: whole reports on each device, and every way a run
+// stops.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "console.h"
+#include "cp437.h"
+#include "fixture_db.h"
+#include "gtools.h"
+#include "process.h"
+#include "prognose.h"
+#include "report.h"
+#include "test_support.h"
+#include "tlx_vars.h"
+#include "tlxprog.h"
+
+namespace talix::prog {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::write_file;
+
+std::string fixture_file(const std::string& name) {
+  return read_file(test::source_path("tests/tlxprog/fixtures/" + name));
+}
+
+// The printed report as the fixture holds it, with today's date in the page headers.
+std::string printed_on(const calendar_date& d) {
+  std::string text = fixture_file("TEST.PRN.txt");
+  char date[16];
+  std::snprintf(date, sizeof date, "%2d.%2d.%4d", d.day % 100, d.month % 100, d.year % 10000);
+  for (auto pos = text.find("DD.MM.YYYY"); pos != std::string::npos;
+       pos = text.find("DD.MM.YYYY", pos))
+    text.replace(pos, 10, date);
+  return text;
+}
+
+// Whether `text` is the printed report of a day during the run.
+bool is_printed_report(const std::string& text, const calendar_date& before) {
+  return text == printed_on(before) || text == printed_on(today());
+}
+
+std::vector<std::string> files_in(const test::scratch_dir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Tlxprog : public testing::Test {
+protected:
+  void SetUp() override {
+    fixture::build(dir.path().string());
+    write_file(dir / "JOB.PRO", fixture::job_file());
+  }
+  test::scratch_dir dir;
+};
+
+TEST_F(Tlxprog, ReportFileHoldsEveryFieldByteForByte) {
+  const auto r = test::run_program("tlxprog", {"job.pro", "test.pxt"}, dir.path().string());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(read_file(dir / "TEST.PXT"), fixture_file("TEST.PXT"));
+  // Nothing is left beside it.
+  EXPECT_EQ(files_in(dir), (std::vector<std::string>{"FDATEST.dbf", "JOB.PRO", "SYSDAT",
+                                                     "S__TEST.stc", "TEST.PXT"}));
+}
+
+TEST_F(Tlxprog, PrinterGetsPagesWithHeadersInUtf8) {
+  const calendar_date before = today();
+  const auto r = test::run_program("tlxprog", {"JOB.PRO", "prn"}, dir.path().string(), "",
+                                   {"TALIX_PRINTER=tee " + (dir / "printed.txt")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(is_printed_report(read_file(dir / "printed.txt"), before));
+  // The spool file is gone once the spooler has the report.
+  EXPECT_EQ(files_in(dir).size(), 5u);
+}
+
+TEST_F(Tlxprog, PrintCommandMissingOrFailingKeepsTheSpoolFile) {
+  const calendar_date before = today();
+  struct {
+    std::string command;
+    int code;
+  } cases[] = {{dir / "no-such-lp -d office", 2}, {"false", 101}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.command);
+    const auto r = test::run_program("tlxprog", {"job.pro", "prn"}, dir.path().string(), "",
+                                     {"TALIX_PRINTER=" + k.command});
+    EXPECT_EQ(r.exit_code, k.code);
+    const auto at = r.err.find("er bleibt in ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const std::string spool = r.err.substr(at + 13, r.err.find('\n', at) - at - 13);
+    EXPECT_TRUE(is_printed_report(read_file(spool), before)) << spool;
+    fs::remove(spool);
+  }
+}
+
+TEST_F(Tlxprog, ScreenShowsEveryReportLine) {
+  const auto r = test::run_program("tlxprog", {"job.pro"}, dir.path().string());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // Every line of the report file appears on the screen, in order.
+  const std::string report = to_utf8(fixture_file("TEST.PXT"));
+  std::size_t at = 0, lines = 0;
+  for (std::size_t pos = 0; pos < report.size();) {
+    const auto end = report.find("\r\n", pos);
+    const std::string line = report.substr(pos, end - pos);
+    pos = end + 2;
+    if (line.empty()) continue;
+    at = r.out.find(line + "\n", at);
+    ASSERT_NE(at, std::string::npos) << line;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 3u * 13 + 2 * 12);
+}
+
+TEST_F(Tlxprog, ABadColourFileStopsTheRun) {
+  write_file(dir / "tlxcolor.cfg", "14\r\nblau\r\n");
+  const auto r = test::run_program("tlxprog", {"job.pro", "test.pxt"}, dir.path().string());
+  EXPECT_EQ(r.exit_code, 106);
+  EXPECT_NE(r.err.find("TLXCOLOR.CFG"), std::string::npos);
+}
+
+struct outcome {
+  int code;
+  std::string screen; // everything written to the screen, code page 437
+};
+
+outcome run_here(const std::vector<std::string>& args) {
+  virtual_presenter& screen = install_virtual_console();
+  int code = 0;
+  try {
+    code = run(args);
+  } catch (const process_end& e) {
+    code = e.code();
+  }
+  return {code, screen.transcript};
+}
+
+TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
+  fs::copy_file(dir / "S__TEST.stc", dir / "S__NOFDA.stc");
+  const std::string tail = " 0.1 4 -1.2 Feld 20\r\n";
+  struct {
+    const char* what;
+    std::string job;
+    fixture::options opt;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"general set missing",
+       "___10 LS1 TEST 1" + tail,
+       {false, true},
+       1,
+       "Fehler beim Zugriff auf die allgemeinen Parameter !"},
+      {"parameter missing",
+       "___10 LS1 TEST 1" + tail,
+       {true, false},
+       19,
+       "Dem Parameter K_STAB konnte kein Wert zugewiesen werden !"},
+      {"catalog missing", "___10 LS1 NONE 1" + tail, {}, 1, "Statusdatei"},
+      {"record beyond the catalog",
+       "___10 LS1 TEST 10" + tail,
+       {},
+       15,
+       " Zugriff auf Satz   10 nicht m\x94glich"},
+      {"plant set missing",
+       "___60 LS1 TEST 6" + tail,
+       {},
+       5,
+       "TLXPROG: Fehler beim Lesen der Pflanzenparameter"},
+      {"plant set of a crop at rest missing",
+       "___70 LS1 TEST 7" + tail,
+       {},
+       5,
+       "TLXPROG: Fehler beim Lesen der Pflanzenparameter"},
+      {"OPS set missing",
+       "___80 LS1 TEST 8" + tail,
+       {},
+       6,
+       "TLXPROG: Fehler beim Lesen der OPS-Parameter"},
+      {"profile missing", "___10 NIX TEST 1" + tail, {}, 24, halt_text(24)},
+      {"horizon missing", "___10 BAD TEST 1" + tail, {}, 24, halt_text(24)},
+      {"field table missing", "___10 LS1 NOFDA 1" + tail, {}, 0, "FDANOFDA.dbf nicht gefunden"},
+      {"IMMISSION not a number", "___90 LS1 TEST 9" + tail, {}, 0, "ist keine real-Zahl"},
+      {"empty job file", "", {}, 1, "Statusdatei"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    fixture::build(dir.path().string(), k.opt);
+    write_file(dir / "STOP.PRO", k.job);
+    const auto o = run_here({"PFAD=" + dir.path().string(), "stop.pro", dir / "stop.pxt"});
+    EXPECT_EQ(o.code, k.code);
+    EXPECT_NE(o.screen.find(k.message), std::string::npos) << o.screen;
+    const std::string tec = halt_text(k.code);
+    if (k.code > 1 && !tec.empty()) {
+      EXPECT_NE(o.screen.find(tec), std::string::npos);
+    }
+    // The report file is there, empty: no field was reported.
+    EXPECT_EQ(read_file(dir / "STOP.PXT"), "");
+  }
+}
+
+TEST_F(Tlxprog, RunsWithoutJobEndQuietly) {
+  // No job file argument: the usage text, then the end with code 0.
+  auto o = run_here({"prognose", "PFAD=" + dir.path().string()});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_NE(o.screen.find("Fehler: Job-Kommando fehlt\nBeim Aufruf"), std::string::npos);
+  EXPECT_NE(o.screen.find(" TLXPROG  tlx.pro prn \n"), std::string::npos);
+
+  // A job file that is not there: no message at all, the named report file made empty.
+  write_file(dir / "OLD.PXT", "old report");
+  o = run_here({"PFAD=" + dir.path().string(), "none.pro", dir / "old.pxt"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.screen, "");
+  EXPECT_EQ(read_file(dir / "OLD.PXT"), "");
+
+  // An output that cannot be made is a run-time error.
+  o = run_here({"PFAD=" + dir.path().string(), "job.pro", dir / "nodir/x.pxt"});
+  EXPECT_EQ(o.code, 2);
+}
+
+TEST_F(Tlxprog, AStopKeepsTheReportsWrittenBeforeIt) {
+  write_file(dir / "JOB.PRO", "___10 LS1 TEST 1 0.12 5 -1.2 Weizenfeld 30\r\n"
+                              "___60 LS1 TEST 6 0.12 5 -1.2 Fehlfeld 30\r\n"
+                              "___20 LS1 TEST 2 0.12 5 -1.2 Gerstenfeld 20\r\n");
+  const auto o = run_here({"PFAD=" + dir.path().string(), "job.pro", dir / "part.pxt"});
+  EXPECT_EQ(o.code, 5);
+  const std::string full = fixture_file("TEST.PXT");
+  const std::string first = full.substr(0, full.find("\r\nSchlag:___20") + 2 - 2);
+  EXPECT_EQ(read_file(dir / "PART.PXT"), first);
+}
+
+TEST_F(Tlxprog, SoilPhysicsFollowsTheTopsoilCarbon) {
+  install_virtual_console();
+  VAR_INIT(dir / "SYSDAT/");
+  statrec s;
+  s.aos = {0, 500, 500, 400, 0, 0, 0};
+  s.sos = {0, 5000, 5000, 4500, 0, 0, 0};
+
+  soilprofil ls1(dir / "SYSDAT/", "LS1", profile_variant::prognosis);
+  soil_physics(ls1, s);
+  EXPECT_NEAR(ls1.ct[1], 1.1293103448275863, 1e-9);
+  EXPECT_NEAR(ls1.trd[1], 1.4535344827586207, 1e-9);
+  EXPECT_NEAR(ls1.tsd[1], 2.6014137931034482, 1e-9);
+  EXPECT_NEAR(ls1.fkap[1], 35.88225297265161, 1e-8);
+  EXPECT_NEAR(ls1.pwp[1], 11.977875966111775, 1e-8);
+  EXPECT_NEAR(ls1.pvol[1], 44.12521042934213, 1e-8);
+  // Below the topsoil the profile keeps the values of its horizons.
+  EXPECT_EQ(ls1.fkap[4], 30);
+  EXPECT_EQ(ls1.pwp[4], 10);
+
+  // A topsoil whose coefficients are all 0 keeps its physics whatever its carbon.
+  soilprofil kurz(dir / "SYSDAT/", "KURZ", profile_variant::prognosis);
+  ASSERT_EQ(kurz.btief, 7);
+  ASSERT_EQ(kurz.kdepth, 3);
+  soil_physics(kurz, s);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(kurz.fkap[i], 33);
+    EXPECT_EQ(kurz.pwp[i], 11);
+    EXPECT_DOUBLE_EQ(kurz.trd[i], kurz.trd_0[i]);
+    EXPECT_DOUBLE_EQ(kurz.tsd[i], kurz.tsd_0[i]);
+    EXPECT_NE(kurz.ct[i], kurz.ct_0[i]);
+  }
+  VAR_DONE();
+}
+
+} // namespace
+} // namespace talix::prog
