@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The TALIX demo: builds what is missing, builds the demo database DEMO in out/demo (start
+# statuses by STARTGEN, chains continued to a spring day by the stand-in of the simulation
+# model), shows the nitrogen fertiliser prognosis of every demo field on the terminal with
+# TLXPROG, and leaves the same report as the report file out/demo/DEMO.PXT.
+#
+#   demo/run.sh
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+bin=build/bin
+work=out/demo
+programs=(dbftool startgen tlxsim tlxprog)
+
+missing=0
+for p in "${programs[@]}"; do [ -x "$bin/$p" ] || missing=1; done
+if [ $missing -eq 1 ]; then
+  echo "Building TALIX in build/ ..."
+  bash tools/install-deps.sh
+  if [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build build -j"$(nproc)" --target "${programs[@]}" >/dev/null
+fi
+
+bash demo/build-demo.sh "$work" "$bin"
+
+# The menu shell writes job files with CR LF line ends; the demo's job file gets them too.
+sed 's/\r*$/\r/' "$work/DEMO.PRO" >"$work/DEMO.PRO.new"
+mv "$work/DEMO.PRO.new" "$work/DEMO.PRO"
+
+echo
+echo "TLXPROG DEMO.PRO  (nitrogen prognosis of every demo field, on the screen)"
+# Standard input from /dev/null: the report streams as lines, without a wait after each field.
+(cd "$work" && "$root/$bin/tlxprog" DEMO.PRO </dev/null)
+
+(cd "$work" && "$root/$bin/tlxprog" DEMO.PRO DEMO.PXT </dev/null >/dev/null)
+echo "The same report as a file (code page 437, CR LF): $root/$work/DEMO.PXT"
