@@ -34,7 +34,12 @@ public:
 // Makes a new file `base` + suffix that does not exist yet; returns its descriptor.
 int create_new(const std::string& base, const std::string& suffix, std::string& made) {
   for (int n = 0;; ++n) {
-    made = base + (n ? "-" + std::to_string(n) : std::string{}) + suffix;
+    made = base;
+    if (n > 0) {
+      made += '-';
+      made += std::to_string(n);
+    }
+    made += suffix;
     const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST || n > 1000) return fd;
   }
