@@ -77,6 +77,20 @@ TEST_F(Tlxprog, PrinterGetsPagesWithHeadersInUtf8) {
   EXPECT_TRUE(is_printed_report(read_file(dir / "printed.txt"), before));
   // The spool file is gone once the spooler has the report.
   EXPECT_EQ(files_in(dir).size(), 5u);
+
+  // A run that stops still prints the fields reported before the stop.
+  write_file(dir / "STOP.PRO", "___10 LS1 TEST 1 0.12 5 -1.2 Weizenfeld 30\r\n"
+                               "___60 LS1 TEST 6 0.12 5 -1.2 Fehlfeld 30\r\n");
+  const auto stop = test::run_program("tlxprog", {"stop.pro", "prn"}, dir.path().string(), "",
+                                      {"TALIX_PRINTER=tee " + (dir / "part.txt")});
+  EXPECT_EQ(stop.exit_code, 5);
+  // The first page up to the report of the second field, which failed.
+  auto first_field = [](const std::string& report) {
+    return report.substr(0, report.find("\n        Schlag:___20"));
+  };
+  const std::string part = read_file(dir / "part.txt");
+  EXPECT_TRUE(part == first_field(printed_on(before)) || part == first_field(printed_on(today())))
+      << part;
 }
 
 TEST_F(Tlxprog, PrintCommandMissingOrFailingKeepsTheSpoolFile) {
@@ -228,7 +242,7 @@ TEST_F(Tlxprog, AStopKeepsTheReportsWrittenBeforeIt) {
   const auto o = run_here({"PFAD=" + dir.path().string(), "job.pro", dir / "part.pxt"});
   EXPECT_EQ(o.code, 5);
   const std::string full = fixture_file("TEST.PXT");
-  const std::string first = full.substr(0, full.find("\r\nSchlag:___20") + 2 - 2);
+  const std::string first = full.substr(0, full.find("\r\nSchlag:___20"));
   EXPECT_EQ(read_file(dir / "PART.PXT"), first);
 }
 
