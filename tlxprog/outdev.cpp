@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -171,22 +170,20 @@ private:
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
       const int code = io_code_from_errno(rc, io_code::disk_write);
-      return keep(code, cmd[0] + ": " + std::strerror(rc));
+      return keep(code, "Druckbefehl " + cmd[0]);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
-      if (errno != EINTR) return keep(io_code::disk_write, cmd[0]);
+      if (errno != EINTR) return keep(io_code::disk_write, "Druckbefehl " + cmd[0]);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
       ::unlink(spool.c_str());
       return std::nullopt;
     }
-    // A program that could not be started by the child (not found, not executable) ends with
-    // 127 or 126, as a shell reports it.
     if (WIFEXITED(status))
-      return keep(io_code::disk_write,
-                  cmd[0] + " endete mit Code " + std::to_string(WEXITSTATUS(status)));
-    return keep(io_code::disk_write,
-                cmd[0] + " abgebrochen durch Signal " + std::to_string(WTERMSIG(status)));
+      return keep(io_code::disk_write, "Druckbefehl " + cmd[0] + " endete mit Code " +
+                                           std::to_string(WEXITSTATUS(status)));
+    return keep(io_code::disk_write, "Druckbefehl " + cmd[0] + " abgebrochen durch Signal " +
+                                         std::to_string(WTERMSIG(status)));
   }
 
   file_sink sink_;
