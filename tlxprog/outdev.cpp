@@ -48,7 +48,12 @@ int create_new(const std::string& base, const std::string& suffix, std::string& 
 class file_sink {
 public:
   file_sink(int fd, std::string path, std::string shown)
-      : file_(::fdopen(fd, "wb")), path_(std::move(path)), shown_(std::move(shown)) {}
+      : file_(::fdopen(fd, "wb")), path_(std::move(path)), shown_(std::move(shown)) {
+    if (!file_) {
+      ::close(fd);
+      io_error(io_code::disk_write, shown_);
+    }
+  }
   ~file_sink() {
     if (file_) std::fclose(file_);
   }
