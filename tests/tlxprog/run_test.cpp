@@ -82,15 +82,16 @@ TEST_F(Tlxprog, PrinterGetsPagesWithHeadersInUtf8) {
   write_file(dir / "STOP.PRO", "___10 LS1 TEST 1 0.12 5 -1.2 Weizenfeld 30\r\n"
                                "___60 LS1 TEST 6 0.12 5 -1.2 Fehlfeld 30\r\n");
   const auto stop = test::run_program("tlxprog", {"stop.pro", "prn"}, dir.path().string(), "",
-                                      {"TALIX_PRINTER=tee " + (dir / "part.txt")});
+                                      {"TALIX_PRINTER=tee " + (dir / "stopped.txt")});
   EXPECT_EQ(stop.exit_code, 5);
   // The first page up to the report of the second field, which failed.
   auto first_field = [](const std::string& report) {
     return report.substr(0, report.find("\n        Schlag:___20"));
   };
-  const std::string part = read_file(dir / "part.txt");
-  EXPECT_TRUE(part == first_field(printed_on(before)) || part == first_field(printed_on(today())))
-      << part;
+  const std::string printed = read_file(dir / "stopped.txt");
+  EXPECT_TRUE(printed == first_field(printed_on(before)) ||
+              printed == first_field(printed_on(today())))
+      << printed;
 }
 
 TEST_F(Tlxprog, PrintCommandMissingOrFailingKeepsTheSpoolFile) {
@@ -239,11 +240,11 @@ TEST_F(Tlxprog, AStopKeepsTheReportsWrittenBeforeIt) {
   write_file(dir / "JOB.PRO", "___10 LS1 TEST 1 0.12 5 -1.2 Weizenfeld 30\r\n"
                               "___60 LS1 TEST 6 0.12 5 -1.2 Fehlfeld 30\r\n"
                               "___20 LS1 TEST 2 0.12 5 -1.2 Gerstenfeld 20\r\n");
-  const auto o = run_here({"PFAD=" + dir.path().string(), "job.pro", dir / "part.pxt"});
+  const auto o = run_here({"PFAD=" + dir.path().string(), "job.pro", dir / "stopped.pxt"});
   EXPECT_EQ(o.code, 5);
   const std::string full = fixture_file("TEST.PXT");
   const std::string first = full.substr(0, full.find("\r\nSchlag:___20"));
-  EXPECT_EQ(read_file(dir / "PART.PXT"), first);
+  EXPECT_EQ(read_file(dir / "STOPPED.PXT"), first);
 }
 
 TEST_F(Tlxprog, SoilPhysicsFollowsTheTopsoilCarbon) {
