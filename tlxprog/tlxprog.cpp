@@ -24,15 +24,22 @@ namespace {
 
 constexpr int printer_prefix_width = 8;
 
-// The three characters after the first full stop, or the first three without one.
+// The first full stop of the file name, after any folders (".." and ".\" in a path name no
+// extension); npos when the name has none.
+std::size_t name_dot(const std::string& arg) {
+  const auto slash = arg.find_last_of("\\/:");
+  return arg.find('.', slash == std::string::npos ? 0 : slash + 1);
+}
+
+// The three characters after the name's first full stop, or the first three without one.
 std::string extension_of(const std::string& arg) {
-  const auto dot = arg.find('.');
+  const auto dot = name_dot(arg);
   return dot == std::string::npos ? arg.substr(0, 3) : arg.substr(dot + 1, 3);
 }
 
-// The argument up to its first full stop; nothing when it has none.
+// The argument up to the name's first full stop; nothing when it has none.
 std::string stem_of(const std::string& arg) {
-  const auto dot = arg.find('.');
+  const auto dot = name_dot(arg);
   return dot == std::string::npos ? std::string{} : arg.substr(0, dot);
 }
 

@@ -30,6 +30,8 @@ TEST(CommandLine, EachArgumentIsTestedAgainstEveryForm) {
       // One argument matching two forms.
       {{"pfad=d.pro"}, {"D.PRO\\", "PFAD=D", "", false, {}}},
       {{"prn.txt", "W", "job.pr"}, {"", "", "", false, {}}},
+      // Full stops in the folders of a path do not end the name.
+      {{"..\\out\\bericht.pxt", "./job.pro"}, {"", "./JOB", "", false, {"..\\OUT\\BERICHT.PXT"}}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::PrintToString(k.args));
