@@ -68,7 +68,8 @@ bool exists(const std::string &path) {
 
 // A tmux server of its own with one pane of the given size running `command` in sh. The shell
 // records the tty modes before and after the program and its exit code, then stays alive so the
-// pane can be read after the program ended.
+// pane can be read after the program ended. The modes after the run are written under another
+// name and then renamed, so a test never reads a file the shell has created but not yet filled.
 class tmux_pane {
 public:
   tmux_pane(int cols, int rows, const std::string &program_args, const scratch_dir &dir)
@@ -79,7 +80,8 @@ public:
         program_path("halt_demo") + " " + program_args;
     const std::string script = "trap : INT; cd " + shell_quote(dir.path().string()) +
                                " && stty -g > before; " + program +
-                               "; echo $? > code; stty -g > after; sleep 120";
+                               "; echo $? > code; stty -g > after.new; mv after.new after; " +
+                               "sleep 120";
     tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
          shell_quote(script));
   }
