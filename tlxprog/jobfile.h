@@ -24,12 +24,15 @@ struct job_entry {
 // The end-of-file character a read past the end of the file yields.
 constexpr char eof_char = 26;
 
-// The entries of a job file's contents, in file order. Every line that holds a word is one
-// entry, whatever its line end (CR LF, LF or CR) and whatever blanks trail it; lines of blanks
-// only are skipped; a 0x1A byte ends the file. Words are, in this order: schlag (cut to 6),
-// profil, daba (cut to 5), recno, wmz_const, wmz_ampl, wmz_phase, schlag_name, n_rest. A word
-// that is missing or not a number gives 0 for a number. An empty file gives one entry read past
-// the end: the end-of-file character as schlag, profil and daba, zeros for the numbers.
+// The entries of a job file's contents, in file order. Words are separated by blanks and line
+// ends; an entry is nine words: schlag (cut to 6), profil, daba (cut to 5), recno, wmz_const,
+// wmz_ampl, wmz_phase, schlag_name, n_rest. Every entry line is one entry whatever its line end
+// (CR LF, LF or CR) and whatever blanks trail it; blank lines are skipped; a 0x1A byte ends the
+// file. An entry goes on over a line ending in LF alone until it has its nine words, and a line
+// may hold more than one entry, so LF files read as they always did; a line ending in CR LF or
+// CR, a blank line and the end of the file end an entry early, its missing words empty (0 for a
+// number). A word that is not a number gives 0 for a number. An empty file gives one entry read
+// past the end: the end-of-file character as schlag, profil and daba, zeros for the numbers.
 std::vector<job_entry> read_job_list(std::string_view text);
 
 // The next word of `line` from `pos` on: blanks before it are skipped, the blank after it is

@@ -1,5 +1,6 @@
 // The job file reader: every entry line is one entry, whatever its line end and trailing blanks,
-// and the files the menu shell's earlier reader took correctly give the same entries as before.
+// and the files the earlier reader took correctly give the same entries as before, entries that
+// wrap over LF lines included.
 #include <gtest/gtest.h>
 
 #include "jobfile.h"
@@ -83,6 +84,10 @@ TEST(JobFile, FilesTheEarlierReaderTookGiveTheSameEntries) {
       line1 + "\r\n\r\n" + line2 + "\r\n\r\n" + line3 + "\r\n", // CR LF, empty lines between
       line1 + "\r\n\r\n" + line2 + "\r\n\r\n" + line3 + "\r\n\x1A",
       "", // empty file
+      // LF lines: a line end is a blank inside an entry, so entries may wrap or share a line
+      "___10 LS1 DEMO 3\n0.12 5.5 -1.2\nWeizenfeld 30\n" + line2 + "\n",
+      line1 + " " + line2 + "\n" + line3 + "\n",
+      "___10 LS1 DEMO 3 0.12 5.5 -1.2 Weizenfeld 30 ___11 SL2\nDEMO 7 0.1 4 0.5 Rapsfeld 20.5\n",
   };
   for (const auto& text : files) {
     SCOPED_TRACE(testing::PrintToString(text));
@@ -91,6 +96,8 @@ TEST(JobFile, FilesTheEarlierReaderTookGiveTheSameEntries) {
   }
   EXPECT_EQ(read_job_list(files[0]).size(), 3u);
   EXPECT_EQ(read_job_list(files[2]).size(), 3u);
+  EXPECT_EQ(names(read_job_list(files[5])), (std::vector<std::string>{"Weizenfeld", "Rapsfeld"}));
+  EXPECT_EQ(read_job_list(files[7]).size(), 2u);
 }
 
 TEST(JobFile, EveryEntryLineIsOneEntryWhateverItsLineEnd) {
@@ -110,6 +117,21 @@ TEST(JobFile, EveryEntryLineIsOneEntryWhateverItsLineEnd) {
   // made of a carriage return.
   EXPECT_EQ(names(earlier_reader(files[0])), (std::vector<std::string>{"Weizenfeld", "Wiese"}));
   EXPECT_EQ(earlier_reader(files[1])[1].schlag, "\r");
+}
+
+TEST(JobFile, AShortEntryEndsAtACarriageReturnABlankLineOrTheEnd) {
+  for (const std::string end : {"\r\n", "\r", "\n\n", "\n \n"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    const auto list = read_job_list("___10 LS1 DEMO 3 0.12" + end + line2 + end + "___12 LS1");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].recno, 3);
+    EXPECT_EQ(list[0].wmz_const, 0.12);
+    EXPECT_EQ(list[0].wmz_ampl, 0);
+    EXPECT_EQ(list[0].schlag_name, "");
+    EXPECT_EQ(list[1].schlag_name, "Rapsfeld");
+    EXPECT_EQ(list[2].profil, "LS1");
+    EXPECT_EQ(list[2].daba, "");
+  }
 }
 
 TEST(JobFile, WordsAreCutAndNumbersThatAreNoneGiveZero) {
