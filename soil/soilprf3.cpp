@@ -22,14 +22,24 @@ double r6(double x) {
   return round_real6(x);
 }
 
-long whole(double x) {
-  return static_cast<long>(round_half_away(x));
-}
-
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ')
     s.pop_back();
   return s;
+}
+
+// A layer number or count of the profile table, as the nearest whole number. Layer numbers are
+// 16-bit; a value beyond that is no layer of any profile (and would let the deep-soil list grow
+// as far as memory goes), so the profile is refused.
+long layer_field(parmspace& prfl, std::string_view site, const std::string& field) {
+  const double v = prfl.parm(field);
+  const double n = round_half_away(v);
+  if (!(n >= -32768 && n <= 32767)) {
+    con().writeln(cp("Profil ") + rtrim(std::string(site)) + ": " + field + " = " +
+                  format_fixed(v, 0, 0) + cp(" ist keine Schichtnummer"));
+    _halt(data_inconsistency);
+  }
+  return static_cast<long>(n);
 }
 
 // The parameters of one horizon type that are copied into its layers.
@@ -90,14 +100,14 @@ soilprofil::soilprofil(std::string_view dpath, std::string_view prfname, profile
   std::string site(prfname);
   if (!prfl.select(satz, site)) _halt(data_inconsistency);
 
-  const long hanz = whole(prfl.parm("HANZ"));
+  const long hanz = layer_field(prfl, prfname, "HANZ");
   long last = 0;
   bool first_deep = true;
   for (long k = 1; k <= hanz; ++k) {
     const long first = last + 1;
     std::string h_field = "H";
     h_field += std::to_string(k);
-    const long h_k = whole(prfl.parm(h_field));
+    const long h_k = layer_field(prfl, prfname, h_field);
     // A horizon that ends above the one before it would leave layers without a horizon.
     if (h_k < last) _halt(data_inconsistency);
     last = h_k;
@@ -179,7 +189,7 @@ soilprofil::soilprofil(std::string_view dpath, std::string_view prfname, profile
     ct[j] = ct_0[j];
   }
 
-  Dr_Depth = static_cast<int>(whole(prfl.parm("DR_DEPTH")));
+  Dr_Depth = static_cast<int>(layer_field(prfl, prfname, "DR_DEPTH"));
   Dr_Effct = Dr_Depth < 1 ? 1.0 : r6(prfl.parm("DR_EFFCT"));
 }
 

@@ -95,7 +95,7 @@ void soil_db::write(const std::string& dir, const std::string& db) const {
   for (const auto& p : profiles)
     max_h = std::max(max_h, p.h.size());
   for (std::size_t k = 1; k <= max_h; ++k)
-    pl.push_back({std::string("H").append(std::to_string(k)), 'N', 4, 0});
+    pl.push_back({std::string("H").append(std::to_string(k)), 'N', 6, 0});
   for (int k = 1; k <= 9; ++k)
     pl.push_back({std::string("HRZ").append(std::to_string(k)), 'C', 10, 0});
   pl.push_back({"DR_DEPTH", 'N', 3, 0});
