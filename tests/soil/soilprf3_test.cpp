@@ -208,7 +208,10 @@ TEST_F(profile_test, stops_on_missing_and_inconsistent_data) {
       {"particle density 0", [](soil_db& db) { db.horizons[2].tsd = 0; }, "LOESS", 24,
        "Horizont C: TSD ist 0"},
       // Layer numbers are 16-bit; a bigger one would fill the deep-soil list as far as memory goes.
-      {"layer number beyond 16 bits", [](soil_db& db) { db.profiles[0].h = {3, 8, 40000}; },
+      {"layer number beyond 16 bits",
+       [](soil_db& db) {
+         db.profiles[0].h = {3, 8, 40000};
+       },
        "LOESS", 24, "Profil LOESS: H3 = 40000 ist keine Schichtnummer"},
   };
   for (const auto& c : cases) {
