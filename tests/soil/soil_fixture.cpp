@@ -1,5 +1,9 @@
 #include "soil_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "numtext.h"
@@ -8,6 +12,33 @@ namespace talix::test {
 
 std::string num(double value, int decimals) {
   return format_fixed(value, 0, decimals);
+}
+
+double wmz_by_table(double fat, double nied, double ltem) {
+  const double fattab[] = {6, 8, 11.5, 15, 22, 32, 44};
+  const double a[] = {3.3541, 3.1825, 3.0629, 2.1824, 2.1698, 2.0054, 1.8676};
+  const double b[] = {0.015698, 0.01325, 0.003204, -0.009797, -0.02726, -0.03232, -0.03178};
+  const double c[] = {9.087, 10.2234, 14.5547, 23.0218, 23.6263, 22.9473, 22.93};
+  nied = std::clamp(nied, 450.0, 700.0);
+  auto w = [&](int k) { return a[k] * ltem + b[k] * nied + c[k]; };
+  if (fat <= fattab[0]) return w(0);
+  for (int k = 1; k < 7; ++k)
+    if (fattab[k] >= fat) {
+      const double t = (fat - fattab[k - 1]) / (fattab[k] - fattab[k - 1]);
+      return (1 - t) * w(k - 1) + t * w(k);
+    }
+  return w(6);
+}
+
+void expect_r6(double actual, double expected, const std::string& what) {
+  EXPECT_NEAR(actual, expected, 1e-11 * std::max(1.0, std::fabs(expected))) << what;
+}
+
+std::string field_text(const std::string& table, int r, const std::string& field) {
+  const dbf_contents t = read_dbf(table);
+  for (std::size_t i = 0; i < t.fields.size(); ++i)
+    if (t.fields[i].name == field) return dbf_trim(t.fields[i], t.rows.at(r - 1).at(i));
+  return "<no field " + field + ">";
 }
 
 namespace {

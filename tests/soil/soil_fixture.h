@@ -72,4 +72,14 @@ soil_db default_db();
 
 std::string num(double value, int decimals);
 
+// Effective mineralisation time by its class table, written out here apart from the library.
+double wmz_by_table(double fat, double nied, double ltem);
+
+// A stored value against one computed in the test: equal within the precision of the 6-byte real
+// (39-bit fraction), with room for a few roundings.
+void expect_r6(double actual, double expected, const std::string& what = {});
+
+// The value of field `field` of record r (from 1) of a table as stored, without its padding.
+std::string field_text(const std::string& table, int r, const std::string& field);
+
 } // namespace talix::test

@@ -1,7 +1,6 @@
 // The start state routines against values computed here from the formulas.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -17,31 +16,10 @@ namespace talix {
 namespace {
 
 using test::default_db;
+using test::expect_r6;
 using test::scratch_dir;
 using test::soil_db;
-
-// Relative precision of the 6-byte real (39-bit fraction), with room for a few roundings.
-constexpr double r6_eps = 1e-11;
-void expect_r6(double actual, double expected, const std::string& what = {}) {
-  EXPECT_NEAR(actual, expected, r6_eps * std::max(1.0, std::fabs(expected))) << what;
-}
-
-// Effective mineralisation time by its class table, written out here apart from the library.
-double wmz_by_table(double fat, double nied, double ltem) {
-  const double fattab[] = {6, 8, 11.5, 15, 22, 32, 44};
-  const double a[] = {3.3541, 3.1825, 3.0629, 2.1824, 2.1698, 2.0054, 1.8676};
-  const double b[] = {0.015698, 0.01325, 0.003204, -0.009797, -0.02726, -0.03232, -0.03178};
-  const double c[] = {9.087, 10.2234, 14.5547, 23.0218, 23.6263, 22.9473, 22.93};
-  nied = std::clamp(nied, 450.0, 700.0);
-  auto w = [&](int k) { return a[k] * ltem + b[k] * nied + c[k]; };
-  if (fat <= fattab[0]) return w(0);
-  for (int k = 1; k < 7; ++k)
-    if (fattab[k] >= fat) {
-      const double t = (fat - fattab[k - 1]) / (fattab[k] - fattab[k - 1]);
-      return (1 - t) * w(k - 1) + t * w(k);
-    }
-  return w(6);
-}
+using test::wmz_by_table;
 
 class startstat_test : public ::testing::Test {
 protected:

@@ -23,9 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::default_db;
+using test::expect_r6;
+using test::field_text;
 using test::read_file;
 using test::scratch_dir;
 using test::soil_db;
+using test::wmz_by_table;
 
 TEST(field_numbers, from_the_field_identifier) {
   const struct {
@@ -51,14 +54,6 @@ TEST(command_line, any_order_any_case_later_wins) {
   // An empty path stays the current directory instead of becoming the root.
   EXPECT_EQ(startgen::read_command_line({"PTH="}).dpath, "");
   EXPECT_EQ(startgen::read_command_line({"DB=A"}).dpath, "");
-}
-
-// Value of a numeric field of record r (from 1) of a table, as the program stored it.
-std::string field_text(const std::string& table, int r, const std::string& field) {
-  const dbf_contents t = read_dbf(table);
-  for (std::size_t i = 0; i < t.fields.size(); ++i)
-    if (t.fields[i].name == field) return dbf_trim(t.fields[i], t.rows.at(r - 1).at(i));
-  return "<no field " + field + ">";
 }
 
 status_element element(const std::string& catalog, int k) {
@@ -91,27 +86,6 @@ protected:
   soil_db db;
   virtual_presenter* screen = nullptr;
 };
-
-// Effective mineralisation time by its class table, apart from the library.
-double wmz_by_table(double fat, double nied, double ltem) {
-  const double fattab[] = {6, 8, 11.5, 15, 22, 32, 44};
-  const double a[] = {3.3541, 3.1825, 3.0629, 2.1824, 2.1698, 2.0054, 1.8676};
-  const double b[] = {0.015698, 0.01325, 0.003204, -0.009797, -0.02726, -0.03232, -0.03178};
-  const double c[] = {9.087, 10.2234, 14.5547, 23.0218, 23.6263, 22.9473, 22.93};
-  nied = std::clamp(nied, 450.0, 700.0);
-  auto w = [&](int k) { return a[k] * ltem + b[k] * nied + c[k]; };
-  if (fat <= fattab[0]) return w(0);
-  for (int k = 1; k < 7; ++k)
-    if (fattab[k] >= fat) {
-      const double t = (fat - fattab[k - 1]) / (fattab[k] - fattab[k - 1]);
-      return (1 - t) * w(k - 1) + t * w(k);
-    }
-  return w(6);
-}
-
-void expect_r6(double actual, double expected, const std::string& what) {
-  EXPECT_NEAR(actual, expected, 1e-11 * std::max(1.0, std::fabs(expected))) << what;
-}
 
 TEST_F(startgen_test, first_run_creates_the_catalog_and_the_next_field_gets_2) {
   db.write(path());

@@ -24,16 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::default_db;
+using test::field_text;
 using test::read_file;
 using test::scratch_dir;
 using test::soil_db;
-
-std::string field_text(const std::string& table, int r, const std::string& field) {
-  const dbf_contents t = read_dbf(table);
-  for (std::size_t i = 0; i < t.fields.size(); ++i)
-    if (t.fields[i].name == field) return dbf_trim(t.fields[i], t.rows.at(r - 1).at(i));
-  return "<no field " + field + ">";
-}
 
 std::vector<status_element> catalog_elements(const std::string& catalog) {
   const std::string bytes = read_file(catalog);
