@@ -140,6 +140,9 @@ TEST_F(tlxsim_test, continues_the_chain_weekly_with_sowing_and_organic_matter) {
   EXPECT_EQ(name, "Am_Weg");
   EXPECT_EQ(rest, "40.0");
   EXPECT_FALSE(job >> extra);
+  // The line byte for byte: nine words apart by one blank, a line feed at its end.
+  EXPECT_EQ(read_file(dir / "TEST.PRO"),
+            "___10 LOESS TEST 8 0.102295 5.942497 -2.173294 Am_Weg 40.0\n");
   EXPECT_NE(screen->transcript.find("___10: 31.08.23 -> 15.10.23, 7 statuses (elements 2..8)"),
             std::string::npos)
       << screen->transcript;
