@@ -10,6 +10,7 @@
 #include "console.h"
 #include "dbf_table.h"
 #include "dbparm.h"
+#include "soil_fixture.h"
 #include "soilprf3.h"
 #include "test_support.h"
 #include "tlx_vars.h"
@@ -135,6 +136,34 @@ TEST_F(demo_test, every_site_and_parameter_set_serves_both_programs) {
     for (const char* p : {"K", "ETA", "CNR"})
       EXPECT_GT(v.opsparm->parm(p), 0.0) << name << p;
   }
+}
+
+TEST_F(demo_test, catlook_browses_a_demo_chain_with_its_nitrogen_sum) {
+  // Three arguments naming the end of field ___10's chain: the first screen is its start
+  // status, PgDn goes to the first status the stand-in appended, which holds the incorporated
+  // straw.
+  const std::string end = test::field_text(db("FDADEMO.DBF"), 1, "STATUSEND");
+  ASSERT_EQ(test::field_text(db("FDADEMO.DBF"), 1, "STATUSANF"), "1");
+  status_lesen(db("S__DEMO.stc"), 1);
+  const std::string successor = std::to_string(satz_next());
+  const auto r =
+      test::run_program("catlook", {"S__DEMO", end, "x"}, db(""), "\x1b[6~", {"VDATEN=" + db("")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::string first = " Schlag:___10  am 31.08.23       Satz:     1\nStartstatus:\n";
+  const std::string second =
+      " Schlag:___10  am 07.09.23       Satz:" + std::string(6 - successor.size(), ' ') +
+      successor + "\nProfilstatus:\n";
+  const auto at_first = r.out.find(first), at_second = r.out.find(second);
+  ASSERT_NE(at_first, std::string::npos) << r.out;
+  ASSERT_NE(at_second, std::string::npos) << r.out;
+  // Each screen has the nitrogen sum of the demo's parameter tables: no fraction at the start,
+  // the straw afterwards.
+  const auto sum_line = [&](std::size_t from) {
+    const std::size_t at = r.out.find(" N-Summe im System :", from);
+    return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
+  };
+  EXPECT_TRUE(sum_line(at_first).ends_with(" kg/ha;  0 OPS-Fraktionen")) << sum_line(at_first);
+  EXPECT_TRUE(sum_line(at_second).ends_with(" kg/ha;  1 OPS-Fraktionen")) << sum_line(at_second);
 }
 
 TEST_F(demo_test, building_twice_gives_the_same_bytes) {
