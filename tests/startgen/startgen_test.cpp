@@ -185,7 +185,6 @@ TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
     std::vector<std::string> args; // after DB=TEST PTH=<dir>
     int code;
     std::string message;
-    bool catalog_made = false; // an empty catalog may be left by a stop after it was made
   };
   const std::vector<failure> cases = {
       {"usage without S=",
