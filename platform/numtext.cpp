@@ -1,6 +1,8 @@
 #include "numtext.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,20 +10,25 @@
 namespace talix {
 
 namespace {
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 } // namespace
 
 std::optional<double> parse_number(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
-  while (i < n && text[i] == ' ') ++i;
+  while (i < n && text[i] == ' ')
+    ++i;
   const std::size_t start = i;
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   std::size_t digits = 0;
-  while (i < n && is_digit(text[i])) ++i, ++digits;
+  while (i < n && is_digit(text[i]))
+    ++i, ++digits;
   if (i < n && text[i] == '.') {
     ++i;
-    while (i < n && is_digit(text[i])) ++i, ++digits;
+    while (i < n && is_digit(text[i]))
+      ++i, ++digits;
   }
   if (digits == 0) return std::nullopt;
   if (i < n && (text[i] == 'E' || text[i] == 'e')) {
@@ -45,7 +52,8 @@ std::optional<double> parse_number(std::string_view text) {
 std::optional<long> parse_integer(std::string_view text) {
   std::size_t i = 0;
   const std::size_t n = text.size();
-  while (i < n && text[i] == ' ') ++i;
+  while (i < n && text[i] == ' ')
+    ++i;
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i == n) return std::nullopt;
@@ -58,19 +66,58 @@ std::optional<long> parse_integer(std::string_view text) {
   return negative ? -value : value;
 }
 
-double round_half_away(double value) { return std::round(value); }
+double round_half_away(double value) {
+  return std::round(value);
+}
 
 std::string format_fixed(double value, int width, int decimals) {
   if (decimals < 0) decimals = 0;
-  const double scale = std::pow(10.0, decimals);
-  double rounded = round_half_away(value * scale) / scale;
-  if (rounded == 0.0) rounded = 0.0; // no "-0.00"
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-  return pad_left(buf, width);
+  if (!std::isfinite(value)) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%f", value);
+    return pad_left(buf, width);
+  }
+  // The shortest decimal text that reads back as this value: the digits a number typed into a
+  // table was written with, whereas its binary value may lie just below a half (2.675 is held
+  // as 2.67499999...). Rounding these digits as decimal text gives what the reader expects, and
+  // a value binary holds exactly has exactly its own digits, so it rounds as before.
+  char buf[400];
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
+  if (ec != std::errc{}) return pad_left("?", width);
+  const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+  const auto point = text.find('.');
+  std::string digits(text.substr(0, point)); // the whole part, then the kept decimals
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  const auto kept = static_cast<std::size_t>(decimals);
+  digits += fraction.substr(0, std::min(kept, fraction.size()));
+  digits.append(kept - std::min(kept, fraction.size()), '0');
+  // Halves away from zero: the first dropped digit decides.
+  if (fraction.size() > kept && fraction[kept] >= '5') {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9')
+      digits[--i] = '0';
+    if (i == 0)
+      digits.insert(digits.begin(), '1');
+    else
+      ++digits[i - 1];
+  }
+  const std::size_t whole = digits.size() - kept;
+  std::string out;
+  // No "-0.00": a value that rounds to zero has no sign.
+  if (value < 0 && digits.find_first_not_of('0') != std::string::npos) out += '-';
+  out.append(digits, 0, whole);
+  if (kept > 0) {
+    out += '.';
+    out.append(digits, whole, kept);
+  }
+  return pad_left(out, width);
 }
 
-std::string format_int(long value, int width) { return pad_left(std::to_string(value), width); }
+std::string format_int(long value, int width) {
+  return pad_left(std::to_string(value), width);
+}
 
 std::string pad_left(std::string_view text, int width) {
   std::string out;

@@ -18,7 +18,9 @@ std::optional<long> parse_integer(std::string_view text);
 double round_half_away(double value);
 
 // value in fixed point with `decimals` digits after the point (none and no point for 0),
-// rounded halves away from zero, right-aligned in `width`; a wider value widens the text.
+// right-aligned in `width`; a wider value widens the text. The value is rounded halves away from
+// zero as its shortest decimal text reads (2.675 gives 2.68 with two decimals, although the
+// double nearest 2.675 lies just below it).
 std::string format_fixed(double value, int width, int decimals);
 
 // A whole number right-aligned in `width`; never cut.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "numtext.h"
 
 using namespace talix;
@@ -9,12 +11,25 @@ TEST(ParseNumber, FollowsTheSystemRule) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"12.5", 12.5},     {" 12.50", 12.5}, {"-3", -3.0},         {"+4.", 4.0},
-      {"1E3", 1000.0},    {"2.5e-2", 0.025}, {"  .5", 0.5},        {"", std::nullopt},
-      {"   ", std::nullopt}, {"10  ", std::nullopt}, {"1,5", std::nullopt}, {"1E", std::nullopt},
-      {"1E5000", std::nullopt}, {"+", std::nullopt}, {"abc", std::nullopt}, {"1e4998", std::nullopt},
+      {"12.5", 12.5},
+      {" 12.50", 12.5},
+      {"-3", -3.0},
+      {"+4.", 4.0},
+      {"1E3", 1000.0},
+      {"2.5e-2", 0.025},
+      {"  .5", 0.5},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"10  ", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1E", std::nullopt},
+      {"1E5000", std::nullopt},
+      {"+", std::nullopt},
+      {"abc", std::nullopt},
+      {"1e4998", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(parse_number(c.text), c.value) << '"' << c.text << '"';
+  for (const auto& c : cases)
+    EXPECT_EQ(parse_number(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(FormatFixed, RightAlignsRoundsHalvesAwayAndNeverCuts) {
@@ -26,4 +41,33 @@ TEST(FormatFixed, RightAlignsRoundsHalvesAwayAndNeverCuts) {
   EXPECT_EQ(format_fixed(123456.7, 4, 1), "123456.7");
   EXPECT_EQ(format_int(-12, 4), " -12");
   EXPECT_EQ(format_int(12345, 4), "12345");
+}
+
+// A value is rounded as its shortest decimal text reads, so a number read from a table prints as
+// written: the double nearest 2.675 lies just below it, yet 2.675 with two decimals is 2.68.
+// Values that binary holds exactly round as before.
+TEST(FormatFixed, RoundsTheDecimalTextOfTheValue) {
+  struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {2.675, 2, "2.68"},     {1.005, 2, "1.01"},
+      {0.145, 2, "0.15"},     {-0.285, 2, "-0.29"},
+      {1.0049999, 2, "1.00"}, {0.15, 1, "0.2"},
+      {0.125, 2, "0.13"},     {0.375, 2, "0.38"},
+      {2.5, 0, "3"},          {-2.5, 0, "-3"},
+      {0.5, 0, "1"},          {9.995, 2, "10.00"},
+      {-9.95, 1, "-10.0"},    {0.049, 1, "0.0"},
+      {-0.04, 1, "0.0"},      {7.0, 3, "7.000"},
+      {1e-7, 2, "0.00"},      {123.0, 0, "123"},
+      {5e-324, 0, "0"},       {0.30000000000000004, 2, "0.30"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(format_fixed(c.value, 0, c.decimals), c.text) << c.value << " with " << c.decimals;
+  // Large values keep all their digits instead of overflowing while being scaled.
+  char big[400];
+  std::snprintf(big, sizeof big, "%.2f", 1e307);
+  EXPECT_EQ(format_fixed(1e307, 0, 2), big);
+  EXPECT_EQ(format_fixed(-1e20, 27, 1), "   -100000000000000000000.0");
 }

@@ -12,12 +12,9 @@ TEST(Real6, KnownByteLayouts) {
     double value;
     real6_bytes bytes;
   } cases[] = {
-      {0.0, {0, 0, 0, 0, 0, 0}},
-      {1.0, {0x81, 0, 0, 0, 0, 0}},
-      {-1.0, {0x81, 0, 0, 0, 0, 0x80}},
-      {0.5, {0x80, 0, 0, 0, 0, 0}},
-      {3.0, {0x82, 0, 0, 0, 0, 0x40}},
-      {10.0, {0x84, 0, 0, 0, 0, 0x20}},
+      {0.0, {0, 0, 0, 0, 0, 0}},         {1.0, {0x81, 0, 0, 0, 0, 0}},
+      {-1.0, {0x81, 0, 0, 0, 0, 0x80}},  {0.5, {0x80, 0, 0, 0, 0, 0}},
+      {3.0, {0x82, 0, 0, 0, 0, 0x40}},   {10.0, {0x84, 0, 0, 0, 0, 0x20}},
       {-0.75, {0x80, 0, 0, 0, 0, 0xC0}},
   };
   for (const auto& c : cases) {
@@ -50,15 +47,18 @@ TEST(Real6, ExtremesOfTheFormat) {
       {"largest, negative", -largest, {255, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"rounds up into the next power of two", 1.0 - std::ldexp(1.0, -42), {0x81, 0, 0, 0, 0, 0}},
       {"half a step below 1 rounds to 1 (tie to even)", half_step_below_one, {0x81, 0, 0, 0, 0, 0}},
-      {"rounds up from below into exponent 1", smallest * (1.0 - std::ldexp(1.0, -41)),
+      {"rounds up from below into exponent 1",
+       smallest * (1.0 - std::ldexp(1.0, -41)),
        {1, 0, 0, 0, 0, 0}},
       {"a tie goes to the even fraction", 1.0 + 3 * std::ldexp(1.0, -40), {0x81, 2, 0, 0, 0, 0}},
-      {"just above a tie rounds up", 1.0 + std::ldexp(1.0, -40) + std::ldexp(1.0, -52),
+      {"just above a tie rounds up",
+       1.0 + std::ldexp(1.0, -40) + std::ldexp(1.0, -52),
        {0x81, 1, 0, 0, 0, 0}},
       {"negative zero is the stored zero", -0.0, {0, 0, 0, 0, 0, 0}},
       {"below half the smallest becomes zero", std::ldexp(1.0, -130), {0, 0, 0, 0, 0, 0}},
   };
-  for (const auto& c : cases) EXPECT_EQ(encode_real6(c.value), c.bytes) << c.what;
+  for (const auto& c : cases)
+    EXPECT_EQ(encode_real6(c.value), c.bytes) << c.what;
   EXPECT_EQ(decode_real6(real6_bytes{1, 0, 0, 0, 0, 0}), smallest);
   EXPECT_EQ(decode_real6(real6_bytes{255, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), largest);
   EXPECT_EQ(decode_real6(real6_bytes{255, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), -largest);
