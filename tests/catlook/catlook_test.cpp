@@ -278,6 +278,19 @@ TEST(CatlookNitrogen, VdatenWithoutTheGeneralSetEndsWithCodeOne) {
             std::string::npos);
 }
 
+TEST(CatlookNitrogen, VdatenWithAMissingParameterTableEndsWithTheTableMessage) {
+  fixture_catalog cat;
+  write_sysdat(cat.dir.path().string());
+  std::filesystem::remove(cat.dir / "SYSDAT/TLXOPSPA.DBF");
+  vdaten_guard vdaten(cat.dir.path().string());
+  auto &keys = install_recording_console();
+  EXPECT_EQ(run_catlook({cat.name, "1"}), 0);
+  EXPECT_NE(keys.transcript.find("TLXOPSPA.DBF nicht gefunden"), std::string::npos)
+      << keys.transcript;
+  // It ends there: no status screen was drawn.
+  EXPECT_EQ(keys.transcript.find("Schlag:"), std::string::npos) << keys.transcript;
+}
+
 TEST(CatlookErrors, MissingCatalogAndElementsOutsideItStopWithNumberedErrors) {
   fixture_catalog cat;
   vdaten_guard no_vdaten("");
