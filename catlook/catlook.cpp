@@ -52,8 +52,8 @@ std::optional<int> leading_element_number(std::string_view line) {
 }
 
 // One line per catalog element with its field, date and chain links, then the number of statuses.
-void list_elements(const std::string &katalog) {
-  console &c = con();
+void list_elements(const std::string& katalog) {
+  console& c = con();
   int last = 0;
   {
     const bin_file f = s_open(katalog, bin_file::mode::read);
@@ -71,7 +71,7 @@ void list_elements(const std::string &katalog) {
 }
 
 void wait_for_enter() {
-  console &c = con();
+  console& c = con();
   while (c.read_key() != key::enter && !c.input_ended()) {
   }
 }
@@ -84,14 +84,14 @@ struct selection {
   int satz = 0;
 };
 selection select_interactively() {
-  console &c = con();
+  console& c = con();
   selection sel;
   c.write("Name des Statuskataloges:");
   sel.katalog = c.read_line();
   c.writeln();
   list_elements(sel.katalog);
   wait_for_enter();
-  for (const dirrec &chain : get_cat_dir(sel.katalog))
+  for (const dirrec& chain : get_cat_dir(sel.katalog))
     c.writeln(pad_left(chain.schlag, 15) + format_int(chain.records, 4));
   for (;;) {
     c.write("Satznummer              :");
@@ -106,7 +106,7 @@ selection select_interactively() {
 }
 
 // Number of fresh organic matter fractions in use: the last one whose first carbon entry is set.
-int fraction_count(const statrec &st) {
+int fraction_count(const statrec& st) {
   for (int j = ops_fraction_count; j >= 1; --j)
     if (st.ops[j].c[1] != 0) return j;
   return 0;
@@ -118,7 +118,7 @@ struct shown_status {
   int vor = -1, next = -1;
 };
 
-shown_status read_status(const std::string &katalog, int satz) {
+shown_status read_status(const std::string& katalog, int satz) {
   shown_status s;
   s.satz = satz;
   s.st = status_lesen(katalog, satz);
@@ -132,9 +132,9 @@ constexpr int winhdlcol = colour::white, winhdlbg = colour::green;
 constexpr int stdtxtcol = colour::yellow, stdtxtbg = colour::blue;
 constexpr int dwnlincol = colour::white, dwnlinbg = colour::green;
 
-void draw_status(const shown_status &s, bool with_organic_n) {
-  console &c = con();
-  const statrec &st = s.st;
+void draw_status(const shown_status& s, bool with_organic_n) {
+  console& c = con();
+  const statrec& st = s.st;
   c.window(1, 1, screen_cols, screen_rows);
   c.textattr(attr_of(stdtxtcol, stdtxtbg));
   c.clrscr();
@@ -186,12 +186,12 @@ void draw_status(const shown_status &s, bool with_organic_n) {
 
 } // namespace
 
-int run(const std::vector<std::string> &args) {
-  console &c = con();
+int run(const std::vector<std::string>& args) {
+  console& c = con();
   c.clrscr();
 
   parameter_tables tables;
-  const char *vdaten = std::getenv("VDATEN");
+  const char* vdaten = std::getenv("VDATEN");
   const std::string dpath = vdaten ? vdaten : "";
   if (!dpath.empty()) {
     tables.open = true;

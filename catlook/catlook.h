@@ -8,6 +8,6 @@ namespace talix::catlook {
 
 // CATLOOK [catalog element [x]]. Without a catalog it lists the catalog and asks for an element;
 // with three arguments it starts at the first status of the element's chain.
-int run(const std::vector<std::string> &args);
+int run(const std::vector<std::string>& args);
 
 } // namespace talix::catlook

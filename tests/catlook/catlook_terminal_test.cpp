@@ -18,9 +18,9 @@ using talix::test::scratch_dir;
 
 namespace {
 
-std::string shell_output(const std::string &command) {
+std::string shell_output(const std::string& command) {
   std::string out;
-  if (FILE *p = ::popen(command.c_str(), "r")) {
+  if (FILE* p = ::popen(command.c_str(), "r")) {
     char buffer[4096];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
@@ -30,7 +30,7 @@ std::string shell_output(const std::string &command) {
   return out;
 }
 
-std::string quoted(const std::string &text) {
+std::string quoted(const std::string& text) {
   std::string q = "'";
   for (const char c : text)
     q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -51,12 +51,12 @@ public:
 
   // The server itself runs in a UTF-8 locale so that capture-pane hands back what the program
   // drew; the program gets its own environment through the command.
-  bool start(const std::string &command) {
+  bool start(const std::string& command) {
     return std::system(("LANG=C.UTF-8 LC_ALL= " + tmux_ +
                         " new-session -d -s catlook -x 80 -y 25 " + quoted(command))
                            .c_str()) == 0;
   }
-  void send(const std::string &key) {
+  void send(const std::string& key) {
     std::system((tmux_ + " send-keys -t catlook " + key).c_str());
   }
   std::string capture(bool with_colours = false) {
@@ -64,7 +64,7 @@ public:
                         "-t catlook 2>/dev/null");
   }
   // Waits until the pane shows what `ready` looks for; gives up after ten seconds.
-  bool wait_for(const std::function<bool(const std::string &)> &ready) {
+  bool wait_for(const std::function<bool(const std::string&)>& ready) {
     for (int i = 0; i < 200; ++i) {
       if (ready(capture())) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -76,7 +76,7 @@ private:
   std::string tmux_;
 };
 
-bool shows(const std::string &screen, const std::string &text) {
+bool shows(const std::string& screen, const std::string& text) {
   return screen.find(text) != std::string::npos;
 }
 
@@ -106,7 +106,7 @@ TEST(CatlookTerminal, PagesAndEndsInARealTerminal) {
   tmux_session tmux;
   ASSERT_TRUE(tmux.start(command));
 
-  ASSERT_TRUE(tmux.wait_for([](const std::string &s) { return shows(s, "Satz:     2"); }))
+  ASSERT_TRUE(tmux.wait_for([](const std::string& s) { return shows(s, "Satz:     2"); }))
       << tmux.capture();
   std::string screen = tmux.capture();
   EXPECT_TRUE(shows(screen, " Schlag:___10  am 02.01.91       Satz:     2")) << screen;
@@ -120,13 +120,13 @@ TEST(CatlookTerminal, PagesAndEndsInARealTerminal) {
   EXPECT_TRUE(shows(first_row, "42m") || shows(first_row, "48;5;2m")) << first_row;
 
   tmux.send("NPage");
-  ASSERT_TRUE(tmux.wait_for([](const std::string &s) { return shows(s, "Satz:     3"); }))
+  ASSERT_TRUE(tmux.wait_for([](const std::string& s) { return shows(s, "Satz:     3"); }))
       << tmux.capture();
   EXPECT_TRUE(shows(tmux.capture(), "Endstatus:"));
 
   tmux.send("PPage");
   tmux.send("PPage");
-  ASSERT_TRUE(tmux.wait_for([](const std::string &s) { return shows(s, "Satz:     1"); }))
+  ASSERT_TRUE(tmux.wait_for([](const std::string& s) { return shows(s, "Satz:     1"); }))
       << tmux.capture();
   EXPECT_TRUE(shows(tmux.capture(), "Startstatus:"));
 

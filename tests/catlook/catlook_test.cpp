@@ -25,23 +25,23 @@ namespace {
 class recording_presenter : public virtual_presenter {
 public:
   std::vector<screen_model> screens;
-  std::optional<int> read_key(const screen_model &screen) override {
+  std::optional<int> read_key(const screen_model& screen) override {
     screens.push_back(screen);
     return virtual_presenter::read_key(screen);
   }
 };
 
-recording_presenter &install_recording_console() {
+recording_presenter& install_recording_console() {
   auto p = std::make_unique<recording_presenter>();
-  auto &ref = *p;
+  auto& ref = *p;
   install_console(std::move(p));
   return ref;
 }
 
-int run_catlook(const std::vector<std::string> &args) {
+int run_catlook(const std::vector<std::string>& args) {
   try {
     return catlook::run(args);
-  } catch (const process_end &end) {
+  } catch (const process_end& end) {
     return end.code();
   }
 }
@@ -49,7 +49,7 @@ int run_catlook(const std::vector<std::string> &args) {
 // Sets or clears VDATEN for one test.
 class vdaten_guard {
 public:
-  explicit vdaten_guard(const std::string &value) {
+  explicit vdaten_guard(const std::string& value) {
     if (value.empty())
       ::unsetenv("VDATEN");
     else
@@ -58,7 +58,7 @@ public:
   ~vdaten_guard() { ::unsetenv("VDATEN"); }
 };
 
-statrec status_of(const std::string &schlag, int tag, int jahr) {
+statrec status_of(const std::string& schlag, int tag, int jahr) {
   statrec s;
   s.schlag = schlag;
   s.tag = static_cast<std::int16_t>(tag);
@@ -106,7 +106,7 @@ struct fixture_catalog {
 };
 
 // sysdat with the four parameter tables; the general table holds set NORM unless told otherwise.
-void write_sysdat(const std::string &data_dir, const std::string &general_set = "NORM") {
+void write_sysdat(const std::string& data_dir, const std::string& general_set = "NORM") {
   const std::string sysdat = data_dir + "/SYSDAT";
   std::filesystem::create_directory(sysdat);
   write_dbf(sysdat + "/TLXAPARM.DBF", {{"NAME", 'C', 10, 0}, {"CNR_OBS", 'N', 8, 2}},
@@ -120,7 +120,7 @@ void write_sysdat(const std::string &data_dir, const std::string &general_set = 
 }
 
 // The element number in the header line of a status screen.
-int shown_element(const screen_model &s) {
+int shown_element(const screen_model& s) {
   const std::string header = s.row_text(1);
   return std::stoi(header.substr(header.rfind(':') + 1));
 }
@@ -133,11 +133,11 @@ const std::string key_line =
 TEST(CatlookScreen, ShowsHeaderLabelsLayersAndKeyLineInTheirColours) {
   fixture_catalog cat;
   vdaten_guard no_vdaten("");
-  auto &keys = install_recording_console();
+  auto& keys = install_recording_console();
   keys.push_keys("\x1b");
   ASSERT_EQ(run_catlook({cat.name, "1"}), 0);
   ASSERT_EQ(keys.screens.size(), 1u);
-  const screen_model &s = keys.screens[0];
+  const screen_model& s = keys.screens[0];
 
   // A start status for 1 January is dated the last day of the year before.
   EXPECT_EQ(s.row_text(1), " Schlag:___10  am 31.12.89       Satz:     1");
@@ -168,14 +168,14 @@ TEST(CatlookScreen, LabelsTellTheStatusPlaceInItsChain) {
   fixture_catalog cat;
   vdaten_guard no_vdaten("");
   const struct {
-    const char *element;
-    const char *label;
+    const char* element;
+    const char* label;
   } cases[] = {{"1", "Startstatus:"},
                {"2", "Startstatus:"}, // the only status of its chain
                {"3", "Profilstatus:"},
                {"4", "Endstatus:"}};
-  for (const auto &c : cases) {
-    auto &keys = install_recording_console();
+  for (const auto& c : cases) {
+    auto& keys = install_recording_console();
     ASSERT_EQ(run_catlook({cat.name, c.element}), 0);
     ASSERT_FALSE(keys.screens.empty());
     EXPECT_EQ(keys.screens[0].row_text(2), c.label) << "element " << c.element;
@@ -185,7 +185,7 @@ TEST(CatlookScreen, LabelsTellTheStatusPlaceInItsChain) {
 TEST(CatlookKeys, PagesAlongTheChainAndStaysAtItsEnds) {
   fixture_catalog cat;
   vdaten_guard no_vdaten("");
-  auto &keys = install_recording_console();
+  auto& keys = install_recording_console();
   keys.push_extended(key::pgdn); // 3 -> 4
   keys.push_extended(key::pgdn); // chain end: stays on 4
   keys.push_extended(key::pgup); // 4 -> 3
@@ -197,7 +197,7 @@ TEST(CatlookKeys, PagesAlongTheChainAndStaysAtItsEnds) {
   ASSERT_EQ(run_catlook({cat.name, "3"}), 0);
 
   std::vector<int> shown;
-  for (const auto &s : keys.screens)
+  for (const auto& s : keys.screens)
     shown.push_back(shown_element(s));
   // One wait per key byte: the second byte of an extended key is read from the same screen.
   const std::vector<int> expected = {3, 3, 4, 4, 4, 4, 3, 3, 1, 1, 1, 1, 1, 1};
@@ -210,7 +210,7 @@ TEST(CatlookKeys, EndOfInputEndsTheProgramLikeEsc) {
   fixture_catalog cat;
   vdaten_guard no_vdaten("");
   for (const bool cut_extended : {false, true}) {
-    auto &keys = install_recording_console();
+    auto& keys = install_recording_console();
     keys.push_extended(key::pgdn);
     if (cut_extended) keys.push_keys(std::string(1, '\0'));
     EXPECT_EQ(run_catlook({cat.name, "1"}), 0);
@@ -224,14 +224,14 @@ TEST(CatlookKeys, EndOfInputEndsTheProgramLikeEsc) {
 TEST(CatlookArguments, ThreeArgumentsStartAtTheFirstStatusOfTheChain) {
   fixture_catalog cat;
   vdaten_guard no_vdaten("");
-  auto &keys = install_recording_console();
+  auto& keys = install_recording_console();
   ASSERT_EQ(run_catlook({cat.name, "4", "x"}), 0);
   ASSERT_FALSE(keys.screens.empty());
   EXPECT_EQ(keys.screens[0].row_text(1), " Schlag:___10  am 31.12.89       Satz:     1");
   EXPECT_EQ(keys.screens[0].row_text(2), "Startstatus:");
 
   // With two arguments the named element itself is shown.
-  auto &two = install_recording_console();
+  auto& two = install_recording_console();
   ASSERT_EQ(run_catlook({cat.name, "4"}), 0);
   EXPECT_EQ(two.screens.at(0).row_text(1), " Schlag:___10  am 31.01.90       Satz:     4");
 
@@ -242,7 +242,7 @@ TEST(CatlookArguments, ThreeArgumentsStartAtTheFirstStatusOfTheChain) {
     f.seekp(3 * status_element_size);
     f.write("\x04\x00", 2);
   }
-  auto &damaged = install_recording_console();
+  auto& damaged = install_recording_console();
   ASSERT_EQ(run_catlook({cat.name, "4", "x"}), 0);
   EXPECT_EQ(damaged.screens.at(0).row_text(1), " Schlag:___10  am 30.01.90       Satz:     3");
 }
@@ -251,10 +251,10 @@ TEST(CatlookNitrogen, SumWithVdatenCountsOrganicNitrogenAndFractions) {
   fixture_catalog cat;
   write_sysdat(cat.dir.path().string());
   vdaten_guard vdaten(cat.dir.path().string() + "/");
-  auto &keys = install_recording_console();
+  auto& keys = install_recording_console();
   ASSERT_EQ(run_catlook({cat.name, "1"}), 0);
   ASSERT_EQ(keys.screens.size(), 1u);
-  const screen_model &s = keys.screens[0];
+  const screen_model& s = keys.screens[0];
   // Mineral N 12.34 + 1234567.8 + 19 * (1.5 + 0.5); organic matter (1234.4 + 2469.2 + 5 * 3000)
   // / CNR_OBS 10; fractions 1 and 3: 6 * 160 / 80 + 50 / 10 (fraction 2 is empty but lies below
   // the last used one, so three count); outside the layers 2.2.
@@ -262,7 +262,7 @@ TEST(CatlookNitrogen, SumWithVdatenCountsOrganicNitrogenAndFractions) {
   EXPECT_EQ(s.row_text(25), key_line);
 
   // A status without fractions counts none.
-  auto &plain = install_recording_console();
+  auto& plain = install_recording_console();
   ASSERT_EQ(run_catlook({cat.name, "3"}), 0);
   EXPECT_EQ(plain.screens.at(0).row_text(24),
             " N-Summe im System : 1840.0 kg/ha;  0 OPS-Fraktionen");
@@ -283,7 +283,7 @@ TEST(CatlookNitrogen, VdatenWithAMissingParameterTableEndsWithTheTableMessage) {
   write_sysdat(cat.dir.path().string());
   std::filesystem::remove(cat.dir / "SYSDAT/TLXOPSPA.DBF");
   vdaten_guard vdaten(cat.dir.path().string());
-  auto &keys = install_recording_console();
+  auto& keys = install_recording_console();
   EXPECT_EQ(run_catlook({cat.name, "1"}), 0);
   EXPECT_NE(keys.transcript.find("TLXOPSPA.DBF nicht gefunden"), std::string::npos)
       << keys.transcript;
@@ -297,15 +297,15 @@ TEST(CatlookErrors, MissingCatalogAndElementsOutsideItStopWithNumberedErrors) {
   const struct {
     std::vector<std::string> args;
     int code;
-    const char *shown;
+    const char* shown;
   } cases[] = {
       {{cat.dir / "S__NONE.stc", "1"}, 1, "nicht gefunden"},
       {{cat.name, "5"}, 15, " Zugriff auf Satz    5 nicht m"},
       {{cat.name, "zwei"}, 15, "Satznummer zwei ist keine ganze Zahl"},
       {{cat.name, "70000"}, 15, "Satznummer 70000 ist keine ganze Zahl"},
   };
-  for (const auto &c : cases) {
-    auto &keys = install_recording_console();
+  for (const auto& c : cases) {
+    auto& keys = install_recording_console();
     EXPECT_EQ(run_catlook(c.args), c.code) << c.args[1];
     EXPECT_NE(keys.transcript.find(c.shown), std::string::npos) << keys.transcript;
   }
@@ -314,12 +314,12 @@ TEST(CatlookErrors, MissingCatalogAndElementsOutsideItStopWithNumberedErrors) {
 TEST(CatlookSelection, ListsTheCatalogAndItsChainsThenShowsTheChosenElement) {
   fixture_catalog cat;
   vdaten_guard no_vdaten("");
-  auto &keys = install_recording_console();
+  auto& keys = install_recording_console();
   keys.lines = {cat.name, "  3 und Rest"};
   keys.push_keys("a\r\x1b"); // the listing waits for Enter, the screen for Esc
   ASSERT_EQ(run_catlook({}), 0);
 
-  const std::string &out = keys.transcript;
+  const std::string& out = keys.transcript;
   EXPECT_TRUE(out.starts_with("Name des Statuskataloges:")) << out;
   const std::string listing = cp("Satz:  1->___10    0  1990; Vorgänger: -1; Nachfolger:  3\n"
                                  "Satz:  2->___20  120  1990; Vorgänger: -1; Nachfolger: -1\n"
@@ -337,13 +337,13 @@ TEST(CatlookSelection, ListsTheCatalogAndItsChainsThenShowsTheChosenElement) {
 TEST(CatlookSelection, AsksAgainForANumberAndStopsWhenInputEndsWithoutOne) {
   fixture_catalog cat;
   vdaten_guard no_vdaten("");
-  auto &keys = install_recording_console();
+  auto& keys = install_recording_console();
   keys.lines = {cat.name, "drei", "2"};
   keys.push_keys("\r\x1b");
   ASSERT_EQ(run_catlook({}), 0);
   EXPECT_EQ(con().screen().row_text(1), " Schlag:___20  am 30.04.90       Satz:     2");
 
-  auto &ended = install_recording_console();
+  auto& ended = install_recording_console();
   ended.lines = {cat.name};
   EXPECT_EQ(run_catlook({}), io_code::invalid_numeric);
 }
