@@ -15,16 +15,25 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The entry of `dir` whose name equals `component` without regard to case, or "" when none does.
-std::string find_case_insensitive(const std::string& dir, const std::string& component) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+// With `folder` only folders count. Among several such entries the first in byte order is taken,
+// so the choice does not depend on the order in which the file system lists them.
+std::string find_case_insensitive(const std::string& dir, const std::string& component,
+                                  bool folder) {
+  DIR* d = ::opendir(dir.c_str());
   if (!d) return {};
   std::string found;
   while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, component.c_str()) == 0) {
-      found = e->d_name;
-      break;
-    }
+    const std::string name = e->d_name;
+    if (::strcasecmp(name.c_str(), component.c_str()) != 0) continue;
+    if (!found.empty() && name >= found) continue;
+    if (folder && !is_folder(dir + "/" + name)) continue;
+    found = name;
   }
   ::closedir(d);
   return found;
@@ -50,24 +59,55 @@ std::string resolve_path(std::string_view name) {
     if (slash == std::string::npos) break;
     pos = slash + 1;
   }
-  std::string result = absolute ? "/" : "";
-  bool matching = true;
+
+  std::vector<std::string> out;
+  // How many of the last components in `out` do not exist. Below a missing folder nothing
+  // exists, so matching stops there; a ".." takes a missing folder back, as DOS did, and
+  // matching goes on once the way leads through existing folders again.
+  std::size_t missing = 0;
+  const auto prefix = [&] {
+    std::string p = absolute ? "/" : "";
+    for (const auto& c : out)
+      p += c + "/";
+    return p;
+  };
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    std::string component = parts[i];
-    std::string candidate = result;
-    candidate.append(component);
-    if (matching && component != "." && component != ".." && !exists(candidate)) {
-      const std::string dir = result.empty() ? "." : result;
-      const std::string match = find_case_insensitive(dir, component);
-      if (match.empty())
-        matching = false;
-      else
-        component = match;
+    const std::string& component = parts[i];
+    if (component == "..") {
+      if (missing > 0) {
+        out.pop_back();
+        --missing;
+      } else {
+        out.push_back(component);
+      }
+      continue;
     }
-    result += component;
-    if (i + 1 < parts.size()) result += '/';
+    if (missing > 0 || component == ".") {
+      out.push_back(component);
+      if (missing > 0) ++missing;
+      continue;
+    }
+    // Every component but the last (and the last when a separator follows) is a folder on the
+    // way, so a file of the same name does not stand in for it.
+    const bool folder = i + 1 < parts.size() || trailing;
+    const std::string dir = prefix();
+    const std::string exact = dir + component;
+    if (folder ? is_folder(exact) : exists(exact)) {
+      out.push_back(component);
+      continue;
+    }
+    const std::string match = find_case_insensitive(dir.empty() ? "." : dir, component, folder);
+    out.push_back(match.empty() ? component : match);
+    if (match.empty()) missing = 1;
   }
-  if (result.empty()) return absolute ? std::string(1, '/') : result;
+
+  std::string result = absolute ? "/" : "";
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (i > 0) result += '/';
+    result += out[i];
+  }
+  // Components that cancel each other out leave the current folder.
+  if (result.empty() && !parts.empty()) result = ".";
   if (trailing && result.back() != '/') result += '/';
   return result;
 }

@@ -12,10 +12,41 @@ TEST(ResolvePath, MatchesExistingComponentsWithoutRegardToCase) {
   std::filesystem::create_directories(dir.path() / "Data" / "SYSDAT");
   test::write_file(dir / "Data/SYSDAT/tlxaparm.dbf", "x");
   const std::string base = dir.path().string();
-  EXPECT_EQ(resolve_path(base + "\\DATA\\sysdat\\TLXAPARM.DBF"), base + "/Data/SYSDAT/tlxaparm.dbf");
+  EXPECT_EQ(resolve_path(base + "\\DATA\\sysdat\\TLXAPARM.DBF"),
+            base + "/Data/SYSDAT/tlxaparm.dbf");
   EXPECT_EQ(resolve_path("C:" + base + "\\\\data\\\\Sysdat\\\\"), base + "/Data/SYSDAT/");
   // A new file keeps the case typed; existing folders above it are still matched.
   EXPECT_EQ(resolve_path(base + "/data/New.TXT"), base + "/Data/New.TXT");
   EXPECT_TRUE(file_exists(base + "/DATA/sysdat/TlxAparm.Dbf"));
   EXPECT_FALSE(file_exists(base + "/DATA/none.dbf"));
+}
+
+TEST(ResolvePath, FullStopsTrailingSeparatorsAndFilesNamedLikeFolders) {
+  test::scratch_dir dir;
+  namespace fs = std::filesystem;
+  fs::create_directories(dir.path() / "Data" / "SUB");
+  fs::create_directories(dir.path() / "SYSDAT");
+  test::write_file(dir / "Data/x.dbf", "x");
+  test::write_file(dir / "SYSDAT/A.DBF", "a");
+  // A file whose name differs from a folder's only in case.
+  test::write_file(dir / "sysdat", "not a folder");
+  const std::string base = dir.path().string();
+  const std::pair<std::string, std::string> cases[] = {
+      {"\\DATA\\sub\\..\\X.DBF", "/Data/SUB/../x.dbf"},
+      {"/./data/./X.DBF", "/./Data/./x.dbf"},
+      // A folder that does not exist followed by ".." names the folder above it, as on DOS.
+      {"\\DATA\\NEU\\..\\X.DBF", "/Data/x.dbf"},
+      {"/data/neu/alt/../../SUB/", "/Data/SUB/"},
+      {"/data/sub/", "/Data/SUB/"},
+      {"/data/x.dbf/", "/Data/x.dbf/"},
+      // The way to a file leads through folders: a file of the same name does not block it.
+      {"/sysdat/a.dbf", "/SYSDAT/A.DBF"},
+      {"/SYSDAT/a.dbf", "/SYSDAT/A.DBF"},
+      // As the last component, the exact name wins.
+      {"/sysdat", "/sysdat"},
+      {"/SYSDAT/", "/SYSDAT/"},
+  };
+  for (const auto& [given, resolved] : cases)
+    EXPECT_EQ(resolve_path(base + given), base + resolved) << given;
+  EXPECT_EQ(test::read_file(resolve_path(base + "\\Sysdat\\a.dbf")), "a");
 }
