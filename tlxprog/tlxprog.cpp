@@ -1,9 +1,12 @@
 #include "tlxprog.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -41,6 +44,10 @@ std::string extension_of(const std::string& arg) {
 std::string stem_of(const std::string& arg) {
   const auto dot = name_dot(arg);
   return dot == std::string::npos ? std::string{} : arg.substr(0, dot);
+}
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
 }
 
 void select_screen(run_settings& rs) {
@@ -141,6 +148,40 @@ screen_colours parse_colours(std::string_view text) {
   return c;
 }
 
+std::string data_path_on_disk(std::string_view dpath) {
+  const std::string host = resolve_path(dpath);
+  struct stat st {};
+  if (dpath.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return std::string(dpath);
+  // The names of the host path, in order; they stand for the names of dpath one by one.
+  std::vector<std::string_view> names;
+  for (std::size_t pos = 0; pos < host.size();) {
+    const auto end = std::min(host.find('/', pos), host.size());
+    if (end > pos) names.push_back(std::string_view(host).substr(pos, end - pos));
+    pos = end + 1;
+  }
+  const bool drive =
+      dpath.size() >= 2 && dpath[1] == ':' && std::isalpha(static_cast<unsigned char>(dpath[0]));
+  std::size_t pos = drive ? 2 : 0, k = 0;
+  std::string out(dpath.substr(0, pos));
+  while (pos < dpath.size()) {
+    if (is_separator(dpath[pos])) {
+      out += dpath[pos++];
+      continue;
+    }
+    auto end = pos;
+    while (end < dpath.size() && !is_separator(dpath[end]))
+      ++end;
+    const std::string_view name = dpath.substr(pos, end - pos);
+    if (k == names.size() || name.size() != names[k].size() ||
+        ::strncasecmp(name.data(), names[k].data(), name.size()) != 0)
+      return std::string(dpath);
+    out += names[k++];
+    pos = end;
+  }
+  return k == names.size() ? out : std::string(dpath);
+}
+
 bool file_exists(std::string_view name) {
   const std::string path = resolve_path(name);
   for (int attempt = 1; attempt <= 20; ++attempt) {
@@ -189,7 +230,7 @@ int run(const std::vector<std::string>& args) {
   con().textbackground(rs.colours.stdtxtbg);
 
   const command_line cl = parse_command_line(args);
-  rs.dpath = cl.dpath;
+  rs.dpath = data_path_on_disk(cl.dpath);
   rs.jobname = cl.jobname;
   rs.line_prefix = cl.line_prefix;
   rs.pause_flag = cl.pause_flag;

@@ -26,6 +26,12 @@ command_line parse_command_line(const std::vector<std::string>& args);
 // defaults. A value that is no number from 0 to 255 ends the run with run-time error 106.
 screen_colours parse_colours(std::string_view text);
 
+// The data path with its folders' names in the case they have on disk; drive, separators and
+// everything else stay as given. A path that names no folder is returned as it is. The files of
+// a run all lie under the data path: with the right case they open without a search of every
+// folder on the way for a name in other case.
+std::string data_path_on_disk(std::string_view dpath);
+
 // Whether the file can be opened for reading; a locked file is tried again for up to 20 s.
 bool file_exists(std::string_view name);
 // The contents of a text file; when it cannot be opened, says so, waits for a key and ends the

@@ -1,10 +1,14 @@
 // The run driver's pieces: command line, colour file, file tests, key waits, print command.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+
 #include "console.h"
 #include "outdev.h"
 #include "process.h"
 #include "test_support.h"
+#include "tlx_util.h"
 #include "tlxprog.h"
 
 namespace talix::prog {
@@ -82,6 +86,25 @@ TEST(Files, ExistenceAndOpening) {
                                    "ffnet werden!\n    .... weiter mit jeder "
                                    "Taste\n");
   EXPECT_EQ(screen.waits, 1);
+}
+
+TEST(DataPath, TakesTheCaseOfTheFoldersOnDisk) {
+  test::scratch_dir dir;
+  std::filesystem::create_directories(dir / "Daten/sysdat");
+  const std::string host = dir / "Daten";
+  std::string dos = "C:" + host + "\\";
+  for (char& c : dos)
+    c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Drive, separators and the trailing backslash stay; only the letters take the folders' case.
+  std::string want = "C:" + host + "\\";
+  for (char& c : want)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(data_path_on_disk(dos), want);
+  EXPECT_EQ(data_path_on_disk(CAPITAL(host) + "//"), host + "//");
+  EXPECT_EQ(data_path_on_disk(""), "");
+  // A folder that is not there leaves the path as it was given.
+  EXPECT_EQ(data_path_on_disk(CAPITAL(host) + "\\NONE\\"), CAPITAL(host) + "\\NONE\\");
+  EXPECT_EQ(data_path_on_disk(CAPITAL(dir / "Daten/sysdat/x")), CAPITAL(dir / "Daten/sysdat/x"));
 }
 
 TEST(WaitKey, KeysTypedAheadAreThrownAway) {
