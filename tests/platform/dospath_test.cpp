@@ -49,4 +49,9 @@ TEST(ResolvePath, FullStopsTrailingSeparatorsAndFilesNamedLikeFolders) {
   for (const auto& [given, resolved] : cases)
     EXPECT_EQ(resolve_path(base + given), base + resolved) << given;
   EXPECT_EQ(test::read_file(resolve_path(base + "\\Sysdat\\a.dbf")), "a");
+
+  // Several case variants of a name: the same one is taken whatever order the folder lists.
+  for (const char* variant : {"liste.txt", "Liste.txt", "LISTE.TXT", "LiStE.tXt"})
+    test::write_file(dir / variant, variant);
+  EXPECT_EQ(resolve_path(base + "/liste.TXT"), base + "/LISTE.TXT");
 }
