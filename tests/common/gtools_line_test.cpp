@@ -70,3 +70,19 @@ TEST(LinePresenter, EmptyingTheKeyBufferEndsAtEndOfInput) {
     EXPECT_EQ(r.out, "ok\n");
   }
 }
+
+TEST(LinePresenter, ReadLineAtEndOfInput) {
+  scratch_dir dir;
+  // ask reads a line, shows it and then waits for a key; every input ends the program.
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "Name:\n<>\n"},
+      {"abc", "Name:abc\n<abc>\n"},
+      {"abc\r\n", "Name:abc\n<abc>\n"},
+      {"\xc3\xa4" "b\nx", "Name:äb\n<äb>\n"},
+  };
+  for (const auto& [input, out] : cases) {
+    const auto r = run_program("halt_demo", {"ask"}, dir.path().string(), input);
+    EXPECT_EQ(r.exit_code, 0) << testing::PrintToString(input);
+    EXPECT_EQ(r.out, out) << testing::PrintToString(input);
+  }
+}
