@@ -68,7 +68,6 @@ std::string glyph_utf8(unsigned char byte) {
 std::string from_utf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  const auto& rev = reverse_table();
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     char32_t cp = 0;
@@ -102,15 +101,16 @@ std::string from_utf8(std::string_view utf8) {
       continue;
     }
     i += extra + 1;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (auto it = rev.find(cp); it != rev.end()) {
-      out += static_cast<char>(it->second);
-    } else {
-      out += '?';
-    }
+    out += static_cast<char>(cp437_byte(cp));
   }
   return out;
+}
+
+unsigned char cp437_byte(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<unsigned char>(code_point);
+  const auto& rev = reverse_table();
+  const auto it = rev.find(code_point);
+  return it != rev.end() ? it->second : '?';
 }
 
 } // namespace talix

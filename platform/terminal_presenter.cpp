@@ -412,21 +412,7 @@ private:
       } else if (wc < 128) {
         pending_.push_back(static_cast<int>(wc));
       } else {
-        std::string utf8;
-        const char32_t cp = static_cast<char32_t>(wc);
-        // One character through the code page: UTF-8 first, then the code page 437 byte.
-        if (cp < 0x800) {
-          utf8 += static_cast<char>(0xC0 | (cp >> 6));
-          utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-          utf8 += static_cast<char>(0xE0 | (cp >> 12));
-          utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-          utf8 += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-          continue;
-        }
-        const std::string b = from_utf8(utf8);
-        if (!b.empty()) pending_.push_back(static_cast<unsigned char>(b[0]));
+        pending_.push_back(cp437_byte(static_cast<char32_t>(wc)));
       }
       return true;
     }

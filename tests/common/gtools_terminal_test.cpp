@@ -170,13 +170,14 @@ TEST_F(TerminalTest, KeysDecodeToPcCodesAndCtrlCRestoresTheTerminal) {
   ASSERT_TRUE(wait_for([&] { return pane.shows("Fenster offen"); }));
   const std::vector<std::string> keys = {
       "Up",     "Down",   "Left", "Right", "PPage", "NPage", "IC",  "DC",  "Home", "End", "Enter",
-      "Escape", "BSpace", "C-e",  "C-x",   "C-s",   "C-d",   "C-g", "C-v", "C-y",  "F1",  "a"};
+      "Escape", "BSpace", "C-e",  "C-x",   "C-s",   "C-d",   "C-g", "C-v", "C-y",  "F1",  "a",
+      "ä"};
   for (const auto &k : keys) {
     pane.send(k);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
   const std::string expected = "0 72 0 80 0 75 0 77 0 73 0 81 0 82 0 83 0 71 0 79 13 27 8 5 24 "
-                               "19 4 7 22 25 0 59 97 ";
+                               "19 4 7 22 25 0 59 97 132 ";
   std::string got;
   wait_for([&] {
     got.clear();
