@@ -1,9 +1,16 @@
 #include "dbase_f.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "binfile.h"
@@ -20,7 +27,9 @@ namespace {
 constexpr unsigned char header_end = 0x0D;  // ends the descriptor list
 constexpr unsigned char end_of_file = 0x1A; // follows the last record
 constexpr long max_name = 16;               // characters collected for a field name
-constexpr std::size_t read_ahead = 64 * 1024;
+// Address space mapped beyond the end of a table we may write, so appends seldom need a new
+// mapping: half the file again, and at least this much.
+constexpr std::size_t append_room = 256 * 1024;
 
 // Where the header keeps its parts, by version byte.
 struct header_layout {
@@ -35,10 +44,45 @@ constexpr header_layout layout_dbase3{4, 4, 32, 32, 11, 16};
 constexpr header_layout layout_dbase2{1, 2, 8, 16, 11, 12};
 
 number_message message_style = number_message::with_field_name;
+bool mapping_wanted = true;
 
-// Counts the writes of every table object in this process; an object whose read-ahead block
-// is older than the last write reads afresh.
-std::uint64_t write_generation = 0;
+// A mapped page that the file no longer backs (another program made the file shorter, or a file
+// system found no room for a changed page) raises SIGBUS at the access. Copies to and from the
+// mapping catch it and report failure, so the table ends with the run-time error a failed read
+// or write gives; a SIGBUS anywhere else goes to the handler that was there before.
+thread_local sigjmp_buf *copy_fault = nullptr;
+struct sigaction bus_before {};
+
+extern "C" void on_bus_error(int, siginfo_t *, void *) {
+  if (copy_fault) siglongjmp(*copy_fault, 1);
+  // Not a table copy: with the former handler back, the faulting access repeats and meets it.
+  ::sigaction(SIGBUS, &bus_before, nullptr);
+}
+
+void catch_bus_errors() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa {};
+    sa.sa_sigaction = on_bus_error;
+    // SA_NODEFER leaves SIGBUS unblocked after the jump out of the handler.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGBUS, &sa, &bus_before);
+  });
+}
+
+// memcpy that reports false instead of dying when the mapping under `to` or `from` faults.
+bool mapped_copy(void *to, const void *from, std::size_t n) {
+  sigjmp_buf here;
+  if (sigsetjmp(here, 0) != 0) {
+    copy_fault = nullptr;
+    return false;
+  }
+  copy_fault = &here;
+  std::memcpy(to, from, n);
+  copy_fault = nullptr;
+  return true;
+}
 
 bool alpha_numerisch(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -96,20 +140,55 @@ void set_number_message(number_message style) {
   message_style = style;
 }
 
+void set_table_mapping(bool on) {
+  mapping_wanted = on;
+}
+
+// The table file is seen through a shared mapping of the whole file: a record is read from the
+// page cache, where every write of this or any other program is at once, and a field is written
+// into it without a system call of its own. Bytes beyond the end of the file go with pwrite,
+// which makes the file longer. Where the system cannot map the file, every record is read and
+// every field written with a call of its own at its position.
 struct db_file::impl {
   bin_file df;
   bool writable = true;
-  // Read-ahead: file bytes [block_pos, block_pos + block_len) as of write generation `generation`.
-  std::vector<char> block;
-  long block_pos = 0;
-  std::size_t block_len = 0;
-  std::uint64_t generation = 0;
+  char *map = nullptr;
+  std::size_t map_len = 0;   // may reach beyond the end of the file
+  std::uint64_t size = 0;    // the file's length at opening, grown by our own appends
+  bool wrote_mapped = false; // the modification time is then set on closing
   // First field of each name, and the field found last (callers read fields in turn).
   std::unordered_map<std::string_view, std::size_t> by_name;
   std::vector<bool> first_of_name;
   mutable std::size_t last = 0;
 
-  explicit impl(bin_file file) : df(std::move(file)) {}
+  explicit impl(bin_file file) : df(std::move(file)), size(df.size()) {}
+  impl(const impl &) = delete;
+  impl &operator=(const impl &) = delete;
+  ~impl() {
+    unmap();
+    // A change through the mapping dates the file only at its first write to a page.
+    if (wrote_mapped) ::futimens(df.fd(), nullptr);
+  }
+
+  void map_file() {
+    unmap();
+    if (!mapping_wanted || size == 0) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t len = static_cast<std::size_t>(size);
+    if (writable) len += std::max(len / 2, append_room);
+    len = (len + page - 1) / page * page;
+    void *p = ::mmap(nullptr, len, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, df.fd(), 0);
+    if (p == MAP_FAILED) return;
+    catch_bus_errors();
+    map = static_cast<char *>(p);
+    map_len = len;
+  }
+
+  void unmap() {
+    if (map) ::munmap(map, map_len);
+    map = nullptr;
+    map_len = 0;
+  }
 };
 
 db_file::db_file(std::string_view name) : path_(name) {
@@ -126,6 +205,7 @@ db_file::db_file(std::string_view name) : path_(name) {
   impl_ = std::make_unique<impl>(std::move(*file));
   impl_->writable = writable;
   analyse_header();
+  impl_->map_file();
   buffer_.assign(static_cast<std::size_t>(dbrecl_), ' ');
   go_to(1);
 }
@@ -210,19 +290,16 @@ const strlist *db_file::find(std::string_view feld) const {
 bool db_file::go_to(long rno) {
   if (rno < 1 || rno > reccount_) return false;
   const long pos = headlength_ + (rno - 1) * dbrecl_;
+  const auto len = static_cast<std::size_t>(dbrecl_);
   impl &m = *impl_;
-  const bool in_block = m.generation == write_generation && pos >= m.block_pos &&
-                        static_cast<std::size_t>(pos - m.block_pos) + dbrecl_ <= m.block_len;
-  if (!in_block) {
-    m.block.resize(std::max<std::size_t>(read_ahead, dbrecl_));
-    m.block_pos = pos;
-    m.block_len =
-        m.df.read_some_at(static_cast<std::uint64_t>(pos), m.block.data(), m.block.size());
-    m.generation = write_generation;
-    // The file has become shorter since it was opened.
-    if (m.block_len < static_cast<std::size_t>(dbrecl_)) io_error(io_code::disk_read, path_);
+  if (m.map) {
+    buffer_.resize(len);
+    if (!mapped_copy(buffer_.data(), m.map + pos, len)) io_error(io_code::disk_read, path_);
+  } else {
+    buffer_.resize(len);
+    // A short read (the file has become shorter since it was opened) is a run-time error.
+    m.df.read_at(static_cast<std::uint64_t>(pos), buffer_.data(), len);
   }
-  buffer_.assign(m.block.data() + (pos - m.block_pos), static_cast<std::size_t>(dbrecl_));
   fpos_ = pos;
   a_rec_ = rno;
   return true;
@@ -299,21 +376,21 @@ bool db_file::locate(std::string_view feld, std::string_view inhalt) {
   return false;
 }
 
-void db_file::write_through(long pos, std::string_view bytes) {
+void db_file::write_to_file(long pos, std::string_view bytes) {
   impl &m = *impl_;
   if (!m.writable) io_error(io_code::access_denied, path_);
+  const std::uint64_t end = static_cast<std::uint64_t>(pos) + bytes.size();
+  if (m.map && end <= m.size) {
+    if (!mapped_copy(m.map + pos, bytes.data(), bytes.size()))
+      io_error(io_code::disk_write, path_);
+    m.wrote_mapped = true;
+    return;
+  }
   m.df.write_at(static_cast<std::uint64_t>(pos), bytes.data(), bytes.size());
-  const bool current = m.generation == write_generation;
-  ++write_generation;
-  if (!current) return;
-  // Copy what falls inside the read-ahead block, so it stays the file's image.
-  const long from = std::max(pos, m.block_pos);
-  const long to =
-      std::min(pos + static_cast<long>(bytes.size()), m.block_pos + static_cast<long>(m.block_len));
-  if (from < to)
-    std::memcpy(m.block.data() + (from - m.block_pos), bytes.data() + (from - pos),
-                static_cast<std::size_t>(to - from));
-  m.generation = write_generation;
+  if (end > m.size) {
+    m.size = end;
+    if (m.map && end > m.map_len) m.map_file();
+  }
 }
 
 void db_file::replace(std::string_view feld, std::string_view inhalt) {
@@ -326,7 +403,7 @@ void db_file::replace(std::string_view feld, std::string_view inhalt) {
       const std::string fill(len - value.size(), ' ');
       value = f->typ == feldatr::Zeichenkette ? value + fill : fill + value;
     }
-    write_through(fpos_ + f->anfang, value);
+    write_to_file(fpos_ + f->anfang, value);
   }
   go_to(a_rec_);
 }
@@ -354,14 +431,14 @@ void db_file::inc_reccount() {
   const char bytes[4] = {static_cast<char>(count & 0xFF), static_cast<char>(count >> 8 & 0xFF),
                          static_cast<char>(count >> 16 & 0xFF),
                          static_cast<char>(count >> 24 & 0xFF)};
-  write_through(anzahlptr_, std::string_view(bytes, dbase3 ? 4 : 2));
+  write_to_file(anzahlptr_, std::string_view(bytes, dbase3 ? 4 : 2));
 }
 
 void db_file::append_blank() {
   inc_reccount();
   std::string record(static_cast<std::size_t>(dbrecl_), ' '); // deletion flag and fields blank
   record += static_cast<char>(end_of_file);
-  write_through(headlength_ + (reccount_ - 1) * dbrecl_, record);
+  write_to_file(headlength_ + (reccount_ - 1) * dbrecl_, record);
   go_to(reccount_);
 }
 

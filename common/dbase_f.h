@@ -13,9 +13,10 @@
 // - A header whose descriptor list runs into the end of the file (no 0x0D end mark) ends the
 //   program through error(), naming the file. When the file holds fewer whole records than the
 //   header counts (a cut-off file), the records that are really there are the table.
-// - Every write goes to the file at once. Reading is served from a read-ahead block that the
-//   object's own writes keep current; a write through any table object of this process makes
-//   the others read afresh.
+// - Every write goes to the file at once, and positioning reads the record as the file holds it
+//   then, written by this program or another one. The file is seen through a shared memory
+//   mapping where the system offers one (see set_table_mapping). A record that can no longer be
+//   read (another program made the file shorter) or written is a run-time error (100, 101).
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ struct strlist {
 // WGESTIM leave out the field name.
 enum class number_message { with_field_name, without_field_name };
 void set_number_message(number_message style);
+
+// Whether tables opened from now on are seen through a memory mapping (the default) or read
+// and written with a system call per record and field; the results are the same.
+void set_table_mapping(bool on);
 
 class db_file {
 public:
@@ -104,10 +109,9 @@ public:
 private:
   const strlist *find(std::string_view feld) const;
   void analyse_header();
-  // Writes bytes at a file position and keeps the read-ahead block current.
-  void write_through(long pos, std::string_view bytes);
+  void write_to_file(long pos, std::string_view bytes);
   struct impl;
-  std::unique_ptr<impl> impl_; // file handle, read-ahead block and name index
+  std::unique_ptr<impl> impl_; // file handle, mapping and name index
   std::string path_;           // the name as given, for messages
   std::vector<strlist> fields_;
   long dbrecl_ = 1;

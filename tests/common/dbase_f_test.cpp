@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -57,7 +59,10 @@ stop expect_stop(const std::function<void()> &action, std::string_view keys = "\
 class dbase_f : public ::testing::Test {
 protected:
   void SetUp() override { install_virtual_console(); }
-  void TearDown() override { set_number_message(number_message::with_field_name); }
+  void TearDown() override {
+    set_number_message(number_message::with_field_name);
+    set_table_mapping(true);
+  }
   std::string table(const std::vector<dbf_field> &fields,
                     const std::vector<std::vector<std::string>> &rows,
                     const std::string &name = "t.dbf") {
@@ -467,6 +472,73 @@ TEST_F(dbase_f, writes_reach_the_file_and_other_readers_at_once) {
     db_file read_only(path);
     EXPECT_EQ(read_only.get_real("N"), 11);
     EXPECT_EQ(expect_stop([&] { read_only.replace("N", "5"); }).code, io_code::access_denied);
+  }
+}
+
+TEST_F(dbase_f, an_open_table_sees_what_another_program_wrote) {
+  const auto path = table({{"N", 'N', 4, 0}}, {{"1"}, {"2"}, {"3"}});
+  db_file reader(path); // record 1 read, and its neighbours with it
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    int code = 1;
+    try {
+      db_file writer(path);
+      if (writer.go_to(2)) writer.replace("N", "22");
+      code = 0;
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(reader.go_to(2));
+  EXPECT_EQ(reader.get_real("N"), 22);
+  reader.replace("N", "9");
+  EXPECT_EQ(read_file(path).substr(65 + 5 + 1, 4), "   9");
+}
+
+TEST_F(dbase_f, reads_and_writes_alike_with_and_without_the_mapping) {
+  std::string file[2];
+  for (const bool mapped : {false, true}) {
+    set_table_mapping(mapped);
+    // Records of 100 bytes.
+    const auto path = table({{"NAME", 'C', 90, 0}, {"N", 'N', 9, 2}},
+                            {{"eins", "1.00"}, {"zwei", "2.00"}}, mapped ? "m.dbf" : "p.dbf");
+    db_file a(path);
+    db_file b(path);
+    EXPECT_TRUE(a.go_to(2));
+    a.replace("NAME", "ZWEI");
+    EXPECT_TRUE(b.go_to(2));
+    EXPECT_EQ(b.get_string("NAME").substr(0, 5), "ZWEI ") << mapped;
+    // Appends that take the file far beyond the length it had at opening.
+    for (int r = 3; r <= 5000; ++r) {
+      a.append_blank();
+      a.put_value("N", r);
+    }
+    EXPECT_TRUE(a.go_to(4321));
+    EXPECT_EQ(a.get_real("N"), 4321) << mapped;
+    a.replace("NAME", "X");
+    EXPECT_EQ(db_file(path).reccount(), 5000) << mapped;
+    file[mapped] = read_file(path);
+  }
+  EXPECT_EQ(file[0], file[1]);
+  ASSERT_EQ(file[1].size(), 97u + 5000 * 100 + 1);
+  EXPECT_EQ(file[1].substr(97 + 4320 * 100, 100), " X" + std::string(89, ' ') + "  4321.00");
+  EXPECT_EQ(file[1].back(), 0x1A);
+}
+
+TEST_F(dbase_f, a_record_the_file_no_longer_holds_is_a_read_error) {
+  for (const bool mapped : {false, true}) {
+    set_table_mapping(mapped);
+    // 3000 records of 9 bytes, many pages; another program cuts the file to 10 records.
+    const auto path = table({{"A", 'C', 8, 0}}, std::vector(3000, std::vector<std::string>{"ABC"}));
+    db_file t(path);
+    ASSERT_EQ(::truncate(path.c_str(), 65 + 10 * 9), 0);
+    EXPECT_TRUE(t.go_to(10));
+    EXPECT_EQ(t.get_string("A"), "ABC     ");
+    EXPECT_EQ(expect_stop([&] { t.go_to(2999); }).code, io_code::disk_read) << mapped;
   }
 }
 
