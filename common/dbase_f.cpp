@@ -50,10 +50,10 @@ bool mapping_wanted = true;
 // system found no room for a changed page) raises SIGBUS at the access. Copies to and from the
 // mapping catch it and report failure, so the table ends with the run-time error a failed read
 // or write gives; a SIGBUS anywhere else goes to the handler that was there before.
-thread_local sigjmp_buf *copy_fault = nullptr;
+thread_local sigjmp_buf* copy_fault = nullptr;
 struct sigaction bus_before {};
 
-extern "C" void on_bus_error(int, siginfo_t *, void *) {
+extern "C" void on_bus_error(int, siginfo_t*, void*) {
   if (copy_fault) siglongjmp(*copy_fault, 1);
   // Not a table copy: with the former handler back, the faulting access repeats and meets it.
   ::sigaction(SIGBUS, &bus_before, nullptr);
@@ -72,7 +72,7 @@ void catch_bus_errors() {
 }
 
 // memcpy that reports false instead of dying when the mapping under `to` or `from` faults.
-bool mapped_copy(void *to, const void *from, std::size_t n) {
+bool mapped_copy(void* to, const void* from, std::size_t n) {
   sigjmp_buf here;
   if (sigsetjmp(here, 0) != 0) {
     copy_fault = nullptr;
@@ -152,7 +152,7 @@ void set_table_mapping(bool on) {
 struct db_file::impl {
   bin_file df;
   bool writable = true;
-  char *map = nullptr;
+  char* map = nullptr;
   std::size_t map_len = 0;   // may reach beyond the end of the file
   std::uint64_t size = 0;    // the file's length at opening, grown by our own appends
   bool wrote_mapped = false; // the modification time is then set on closing
@@ -162,8 +162,8 @@ struct db_file::impl {
   mutable std::size_t last = 0;
 
   explicit impl(bin_file file) : df(std::move(file)), size(df.size()) {}
-  impl(const impl &) = delete;
-  impl &operator=(const impl &) = delete;
+  impl(const impl&) = delete;
+  impl& operator=(const impl&) = delete;
   ~impl() {
     unmap();
     // A change through the mapping dates the file only at its first write to a page.
@@ -177,10 +177,10 @@ struct db_file::impl {
     std::size_t len = static_cast<std::size_t>(size);
     if (writable) len += std::max(len / 2, append_room);
     len = (len + page - 1) / page * page;
-    void *p = ::mmap(nullptr, len, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, df.fd(), 0);
+    void* p = ::mmap(nullptr, len, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, df.fd(), 0);
     if (p == MAP_FAILED) return;
     catch_bus_errors();
-    map = static_cast<char *>(p);
+    map = static_cast<char*>(p);
     map_len = len;
   }
 
@@ -225,7 +225,7 @@ void db_file::analyse_header() {
     con().writeln(cp("Keine dBase-Datei!"));
     error(path_ + cp(" ist keine dBase-Datei"));
   }
-  const header_layout &h = version == 3 ? layout_dbase3 : layout_dbase2;
+  const header_layout& h = version == 3 ? layout_dbase3 : layout_dbase2;
   anzahlptr_ = h.anzahlptr;
   if (size < static_cast<std::uint64_t>(h.anfangptr) + 1) cut_off();
 
@@ -271,7 +271,7 @@ void db_file::analyse_header() {
     impl_->first_of_name[k] = impl_->by_name.emplace(fields_[k].name, k).second;
 }
 
-const strlist *db_file::find(std::string_view feld) const {
+const strlist* db_file::find(std::string_view feld) const {
   // Fields are mostly read in turn: try the last one found and its successor before the index.
   const std::size_t n = fields_.size();
   if (n == 0) return nullptr;
@@ -291,7 +291,7 @@ bool db_file::go_to(long rno) {
   if (rno < 1 || rno > reccount_) return false;
   const long pos = headlength_ + (rno - 1) * dbrecl_;
   const auto len = static_cast<std::size_t>(dbrecl_);
-  impl &m = *impl_;
+  impl& m = *impl_;
   if (m.map) {
     buffer_.resize(len);
     if (!mapped_copy(buffer_.data(), m.map + pos, len)) io_error(io_code::disk_read, path_);
@@ -315,13 +315,13 @@ std::optional<std::string> db_file::field_name(int nr) const {
 }
 
 std::optional<feldatr> db_file::is_field(std::string_view feld) const {
-  const strlist *f = find(feld);
+  const strlist* f = find(feld);
   if (!f) return std::nullopt;
   return f->typ;
 }
 
-std::string db_file::get_field(std::string_view feld, feldatr &typ) const {
-  const strlist *f = find(feld);
+std::string db_file::get_field(std::string_view feld, feldatr& typ) const {
+  const strlist* f = find(feld);
   if (!f) return {};
   typ = f->typ;
   return buffer_.substr(static_cast<std::size_t>(f->anfang), static_cast<std::size_t>(f->laenge));
@@ -333,17 +333,17 @@ std::string db_file::get_string(std::string_view feld) const {
 }
 
 int db_file::get_field_len(std::string_view feld) const {
-  const strlist *f = find(feld);
+  const strlist* f = find(feld);
   return f ? f->laenge : 0;
 }
 
 int db_file::get_field_dec(std::string_view feld) const {
-  const strlist *f = find(feld);
+  const strlist* f = find(feld);
   return f ? f->decims : 0;
 }
 
 double db_file::get_real(std::string_view feld) const {
-  const strlist *f = find(feld);
+  const strlist* f = find(feld);
   const std::string_view text =
       f ? std::string_view(buffer_).substr(static_cast<std::size_t>(f->anfang),
                                            static_cast<std::size_t>(f->laenge))
@@ -357,7 +357,7 @@ double db_file::get_real(std::string_view feld) const {
 bool db_file::locate(std::string_view feld, std::string_view inhalt) {
   const std::optional<double> x0 = field_number(inhalt);
   const std::string_view key = x0 ? inhalt : rtrim(inhalt);
-  const strlist *f = find(feld);
+  const strlist* f = find(feld);
   for (long r = std::max(a_rec_, 1L); r <= reccount_; ++r) {
     go_to(r);
     const std::string_view text =
@@ -377,12 +377,11 @@ bool db_file::locate(std::string_view feld, std::string_view inhalt) {
 }
 
 void db_file::write_to_file(long pos, std::string_view bytes) {
-  impl &m = *impl_;
+  impl& m = *impl_;
   if (!m.writable) io_error(io_code::access_denied, path_);
   const std::uint64_t end = static_cast<std::uint64_t>(pos) + bytes.size();
   if (m.map && end <= m.size) {
-    if (!mapped_copy(m.map + pos, bytes.data(), bytes.size()))
-      io_error(io_code::disk_write, path_);
+    if (!mapped_copy(m.map + pos, bytes.data(), bytes.size())) io_error(io_code::disk_write, path_);
     m.wrote_mapped = true;
     return;
   }
@@ -394,7 +393,7 @@ void db_file::write_to_file(long pos, std::string_view bytes) {
 }
 
 void db_file::replace(std::string_view feld, std::string_view inhalt) {
-  const strlist *f = find(feld);
+  const strlist* f = find(feld);
   if (f && a_rec_ >= 1) {
     // Texts are left-aligned, numbers, dates and logicals right-aligned; too long is cut.
     const std::size_t len = static_cast<std::size_t>(f->laenge);
@@ -409,7 +408,7 @@ void db_file::replace(std::string_view feld, std::string_view inhalt) {
 }
 
 void db_file::put_value(std::string_view feld, double value) {
-  const strlist *f = find(feld);
+  const strlist* f = find(feld);
   if (!f || f->typ != feldatr::Zahlen) return;
   std::string text = format_fixed(value, f->laenge, f->decims);
   for (int dec = f->decims - 1; static_cast<int>(text.size()) > f->laenge && dec >= 0; --dec)
@@ -443,7 +442,7 @@ void db_file::append_blank() {
 }
 
 void db_file::warning(std::string_view message) const {
-  console &c = con();
+  console& c = con();
   c.gotoxy(1, 24);
   c.write("\a");
   c.write(cp("Fehler: ") + std::string(message));

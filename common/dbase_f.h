@@ -52,8 +52,8 @@ public:
   // that cannot be opened ends the program: error(name + " nicht gefunden").
   explicit db_file(std::string_view name);
   virtual ~db_file();
-  db_file(const db_file &) = delete;
-  db_file &operator=(const db_file &) = delete;
+  db_file(const db_file&) = delete;
+  db_file& operator=(const db_file&) = delete;
 
   // Makes record rno (from 1) current; false, and nothing changes, when there is no such record.
   bool go_to(long rno);
@@ -67,7 +67,7 @@ public:
   std::optional<feldatr> is_field(std::string_view feld) const;
   // The field's bytes of the current record, unchanged; "" for a name the table lacks.
   // typ is set when the field exists and left alone otherwise.
-  std::string get_field(std::string_view feld, feldatr &typ) const;
+  std::string get_field(std::string_view feld, feldatr& typ) const;
   std::string get_string(std::string_view feld) const;
   // Length and decimal count of the field, 0 for a name the table lacks.
   int get_field_len(std::string_view feld) const;
@@ -103,11 +103,11 @@ public:
   long dbrecl() const { return dbrecl_; }
   long headlength() const { return headlength_; }
   int dbase_version() const { return dbase_version_; }
-  const std::vector<strlist> &fields() const { return fields_; }
-  const std::string &path() const { return path_; }
+  const std::vector<strlist>& fields() const { return fields_; }
+  const std::string& path() const { return path_; }
 
 private:
-  const strlist *find(std::string_view feld) const;
+  const strlist* find(std::string_view feld) const;
   void analyse_header();
   void write_to_file(long pos, std::string_view bytes);
   struct impl;

@@ -24,7 +24,7 @@ namespace {
 using talix::db_file;
 
 struct field {
-  const char *name;
+  const char* name;
   char type;
   int length;
   int decimals;
@@ -35,13 +35,13 @@ const std::vector<field> layout{{"DATUM", 'D', 8, 0}, {"TMIN", 'N', 5, 1}, {"TMA
                                 {"LTEM", 'N', 5, 1},  {"NIED", 'N', 5, 1}, {"SONN", 'N', 4, 1},
                                 {"GLOB", 'N', 6, 1}};
 
-void put16(std::string &s, std::size_t at, unsigned v) {
+void put16(std::string& s, std::size_t at, unsigned v) {
   s[at] = static_cast<char>(v & 0xFF);
   s[at + 1] = static_cast<char>(v >> 8 & 0xFF);
 }
 
 // Writes a dBase III weather table of `records` days with repeatable made-up values.
-void write_weather(const std::string &path, long records) {
+void write_weather(const std::string& path, long records) {
   const std::size_t header = 32 + 32 * layout.size() + 1;
   std::string head(header, '\0');
   head[0] = 3, head[1] = 124, head[2] = 1, head[3] = 1;
@@ -91,26 +91,26 @@ void write_weather(const std::string &path, long records) {
   }
 }
 
-const std::vector<const char *> numbers{"TMIN", "TMAX", "LTEM", "NIED", "SONN", "GLOB"};
+const std::vector<const char*> numbers{"TMIN", "TMAX", "LTEM", "NIED", "SONN", "GLOB"};
 
-double scan_db_file(const std::string &path) {
+double scan_db_file(const std::string& path) {
   db_file t(path);
   double sum = 0;
   if (t.go_to(1)) do
-      for (const char *name : numbers)
+      for (const char* name : numbers)
         sum += t.get_real(name);
     while (t.skip());
   return sum;
 }
 
-double scan_shapelib(const std::string &path) {
+double scan_shapelib(const std::string& path) {
   DBFHandle h = DBFOpen(path.c_str(), "rb");
   if (!h) {
     std::fprintf(stderr, "shapelib cannot open %s\n", path.c_str());
     std::exit(1);
   }
   std::vector<int> index;
-  for (const char *name : numbers)
+  for (const char* name : numbers)
     index.push_back(DBFGetFieldIndex(h, name));
   const int n = DBFGetRecordCount(h);
   double sum = 0;
@@ -121,7 +121,7 @@ double scan_shapelib(const std::string &path) {
   return sum;
 }
 
-template <class F> double seconds(F &&f, double &sum) {
+template <class F> double seconds(F&& f, double& sum) {
   const auto start = std::chrono::steady_clock::now();
   sum = f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -129,7 +129,7 @@ template <class F> double seconds(F &&f, double &sum) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   talix::install_virtual_console(); // a table error would show there and end the run
   std::vector<long> sizes{30000, 1000000};
   if (argc > 1) {

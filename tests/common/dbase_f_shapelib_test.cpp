@@ -20,14 +20,14 @@ struct dbf_closer {
 };
 using shp_table = std::unique_ptr<DBFInfo, dbf_closer>;
 
-shp_table shp_open(const std::string &path) {
+shp_table shp_open(const std::string& path) {
   shp_table t(DBFOpen(path.c_str(), "rb"));
   if (!t) ADD_FAILURE() << "shapelib cannot open " << path;
   return t;
 }
 
 // NAME C(10), WERT N(8,2), ANZ N(5,0), DATUM D(8), OK L(1), made by shapelib.
-std::string make_weather_like(const scratch_dir &dir, int records) {
+std::string make_weather_like(const scratch_dir& dir, int records) {
   const std::string path = dir / "peer.dbf";
   shp_table t(DBFCreate(path.c_str()));
   EXPECT_TRUE(t);

@@ -39,14 +39,14 @@ struct stop {
   int waits = 0;
 };
 
-stop expect_stop(const std::function<void()> &action, std::string_view keys = "\r") {
-  virtual_presenter &v = install_virtual_console();
+stop expect_stop(const std::function<void()>& action, std::string_view keys = "\r") {
+  virtual_presenter& v = install_virtual_console();
   v.push_keys(keys);
   stop s;
   try {
     action();
     ADD_FAILURE() << "the program did not stop";
-  } catch (const process_end &e) {
+  } catch (const process_end& e) {
     s.code = e.code();
   }
   s.row24 = con().screen().row_text(24);
@@ -63,9 +63,9 @@ protected:
     set_number_message(number_message::with_field_name);
     set_table_mapping(true);
   }
-  std::string table(const std::vector<dbf_field> &fields,
-                    const std::vector<std::vector<std::string>> &rows,
-                    const std::string &name = "t.dbf") {
+  std::string table(const std::vector<dbf_field>& fields,
+                    const std::vector<std::vector<std::string>>& rows,
+                    const std::string& name = "t.dbf") {
     write_dbf(dir / name, fields, rows, dbf_date{2024, 1, 2});
     return dir / name;
   }
@@ -94,11 +94,11 @@ TEST_F(dbase_f, learns_the_layout_and_hands_out_fields_unchanged) {
   EXPECT_EQ(t.field_name(2), "K_STAB");
   EXPECT_EQ(t.field_name(7), std::nullopt);
   EXPECT_EQ(t.field_name(0), std::nullopt);
-  const std::vector<std::pair<const char *, feldatr>> types{
+  const std::vector<std::pair<const char*, feldatr>> types{
       {"NAME", feldatr::Zeichenkette}, {"K_STAB", feldatr::Zahlen},
       {"FAKTOR", feldatr::Zahlen},     {"DATUM", feldatr::db_Date},
       {"OK", feldatr::Logikwert},      {"NOTIZ", feldatr::Zeichenkette}};
-  for (const auto &[name, typ] : types)
+  for (const auto& [name, typ] : types)
     EXPECT_EQ(t.is_field(name), typ) << name;
   EXPECT_EQ(t.is_field("name"), std::nullopt); // names are compared exactly
   EXPECT_EQ(t.get_field_len("K_STAB"), 8);
@@ -150,12 +150,12 @@ TEST_F(dbase_f, get_real_follows_the_number_rule) {
       {"        1e", {}},    {"         -", {}},   {"      1,5 ", {}},
   };
   std::vector<std::vector<std::string>> rows;
-  for (const auto &c : cases)
+  for (const auto& c : cases)
     rows.push_back({c.first});
   db_file t(table({{"X", 'N', 10, 2}}, rows));
   for (std::size_t r = 0; r < cases.size(); ++r) {
     ASSERT_TRUE(t.go_to(static_cast<long>(r) + 1));
-    const auto &[text, want] = cases[r];
+    const auto& [text, want] = cases[r];
     if (want) {
       EXPECT_EQ(t.get_real("X"), *want) << text;
     } else {
@@ -212,7 +212,7 @@ TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) 
   set_number_message(number_message::with_field_name);
 
   // Row 24 of the current text window.
-  virtual_presenter &v = install_virtual_console();
+  virtual_presenter& v = install_virtual_console();
   con().window(5, 2, 70, 25);
   t.warning("Achtung");
   EXPECT_EQ(con().screen().row_text(25), "    Fehler: Achtung");
@@ -366,7 +366,7 @@ TEST_F(dbase_f, collects_field_names_by_the_name_rule) {
   const std::vector<std::pair<std::string, std::string>> cases{
       {"ab_C", "a"}, {"SNR", "SNR"}, {"A1_Z", "A1_Z"}, {"Xy", "X"}, {"1ST", "1ST"}, {"K-STAB", "K"},
   };
-  for (const auto &[stored, name] : cases) {
+  for (const auto& [stored, name] : cases) {
     db_file t(table({{stored, 'C', 2, 0}}, {{"ok"}}));
     EXPECT_EQ(t.field_name(1), name) << stored;
     EXPECT_EQ(t.get_string(name), "ok") << stored;
@@ -439,7 +439,7 @@ TEST_F(dbase_f, refuses_files_that_are_no_tables_or_cut_off) {
       {"\x05" + good.substr(1),
        "Keine dBase-Datei!\nFehler: " + (dir / "bad.dbf") + " ist keine dBase-Datei"},
   };
-  for (const auto &[content, message] : cases) {
+  for (const auto& [content, message] : cases) {
     write_file(dir / "bad.dbf", content);
     const stop s = expect_stop([&] { db_file t(dir / "bad.dbf"); });
     EXPECT_EQ(s.code, 0) << content.size();

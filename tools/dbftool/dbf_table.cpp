@@ -19,37 +19,37 @@ constexpr int header_size = 32;
 constexpr int descriptor_size = 32;
 constexpr int max_name = 10;
 
-void put16(std::string &out, std::size_t pos, unsigned v) {
+void put16(std::string& out, std::size_t pos, unsigned v) {
   out[pos] = static_cast<char>(v & 0xFF);
   out[pos + 1] = static_cast<char>((v >> 8) & 0xFF);
 }
 
-void put32(std::string &out, std::size_t pos, std::uint32_t v) {
+void put32(std::string& out, std::size_t pos, std::uint32_t v) {
   put16(out, pos, v & 0xFFFF);
   put16(out, pos + 2, v >> 16);
 }
 
-unsigned get8(const std::string &in, std::size_t pos) {
+unsigned get8(const std::string& in, std::size_t pos) {
   return static_cast<unsigned char>(in[pos]);
 }
-unsigned get16(const std::string &in, std::size_t pos) {
+unsigned get16(const std::string& in, std::size_t pos) {
   return get8(in, pos) | get8(in, pos + 1) << 8;
 }
-std::uint32_t get32(const std::string &in, std::size_t pos) {
+std::uint32_t get32(const std::string& in, std::size_t pos) {
   return get16(in, pos) | static_cast<std::uint32_t>(get16(in, pos + 2)) << 16;
 }
 
 dbf_date today() {
   std::time_t now = std::time(nullptr);
-  if (const char *epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch)
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch)
     now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
   std::tm tm{};
   gmtime_r(&now, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-void check_layout(const std::string &path, const std::vector<dbf_field> &fields) {
-  for (const auto &f : fields) {
+void check_layout(const std::string& path, const std::vector<dbf_field>& fields) {
+  for (const auto& f : fields) {
     const std::string where = path + ": field " + f.name;
     if (f.name.empty() || f.name.size() > max_name)
       throw dbf_table_error(where + ": a field name has 1 to 10 characters");
@@ -66,7 +66,7 @@ bool dbf_right_aligned(char type) {
   return type == 'N' || type == 'F' || type == 'D' || type == 'L';
 }
 
-std::string dbf_trim(const dbf_field &field, std::string_view stored) {
+std::string dbf_trim(const dbf_field& field, std::string_view stored) {
   std::size_t end = stored.find_last_not_of(' ');
   if (end == std::string_view::npos) return {};
   std::size_t begin = 0;
@@ -74,15 +74,15 @@ std::string dbf_trim(const dbf_field &field, std::string_view stored) {
   return std::string(stored.substr(begin, end + 1 - begin));
 }
 
-void write_dbf(const std::string &path, const std::vector<dbf_field> &fields,
-               const std::vector<std::vector<std::string>> &rows, std::optional<dbf_date> date) {
+void write_dbf(const std::string& path, const std::vector<dbf_field>& fields,
+               const std::vector<std::vector<std::string>>& rows, std::optional<dbf_date> date) {
   check_layout(path, fields);
   const dbf_date d = date ? *date : today();
   if (d.year < 1900 || d.year > 2155 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
     throw dbf_table_error(path + ": the header date must lie between 1900 and 2155");
 
   long record_length = 1;
-  for (const auto &f : fields)
+  for (const auto& f : fields)
     record_length += f.length;
   const long header_length = header_size + descriptor_size * static_cast<long>(fields.size()) + 1;
   if (record_length > 0xFFFF || header_length > 0xFFFF)
@@ -108,15 +108,15 @@ void write_dbf(const std::string &path, const std::vector<dbf_field> &fields,
 
   out.reserve(out.size() + rows.size() * record_length + 1);
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const auto &row = rows[r];
+    const auto& row = rows[r];
     if (row.size() != fields.size())
       throw dbf_table_error(path + ": record " + std::to_string(r + 1) + " has " +
                             std::to_string(row.size()) + " values for " +
                             std::to_string(fields.size()) + " fields");
     out += ' '; // not deleted
     for (std::size_t k = 0; k < fields.size(); ++k) {
-      const auto &f = fields[k];
-      const std::string &v = row[k];
+      const auto& f = fields[k];
+      const std::string& v = row[k];
       if (static_cast<int>(v.size()) > f.length)
         throw dbf_table_error(path + ": record " + std::to_string(r + 1) + ": the value \"" + v +
                               "\" is longer than field " + f.name + " (" +
@@ -147,7 +147,7 @@ void write_dbf(const std::string &path, const std::vector<dbf_field> &fields,
   }
 }
 
-dbf_contents read_dbf(const std::string &path) {
+dbf_contents read_dbf(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw dbf_table_error(path + ": cannot be opened");
   std::ostringstream buf;
@@ -178,7 +178,7 @@ dbf_contents read_dbf(const std::string &path) {
     t.fields.push_back(f);
   }
   std::size_t computed_record = 1;
-  for (const auto &f : t.fields)
+  for (const auto& f : t.fields)
     computed_record += f.length;
   if (record_length != computed_record)
     throw dbf_table_error(path + ": the record length word (" + std::to_string(record_length) +
@@ -193,7 +193,7 @@ dbf_contents read_dbf(const std::string &path) {
     std::size_t pos = header_length + static_cast<std::size_t>(r) * record_length + 1;
     std::vector<std::string> row;
     row.reserve(t.fields.size());
-    for (const auto &f : t.fields) {
+    for (const auto& f : t.fields) {
       row.emplace_back(in, pos, f.length);
       pos += f.length;
     }

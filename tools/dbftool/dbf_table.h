@@ -37,8 +37,8 @@ public:
 // right-aligned. The text is stored as given, not reformatted: write numbers with the field's
 // decimals. A value longer than its field is refused, never cut. The header date is `date` when
 // given, else the date of SOURCE_DATE_EPOCH when that is set, else today.
-void write_dbf(const std::string &path, const std::vector<dbf_field> &fields,
-               const std::vector<std::vector<std::string>> &rows,
+void write_dbf(const std::string& path, const std::vector<dbf_field>& fields,
+               const std::vector<std::vector<std::string>>& rows,
                std::optional<dbf_date> date = std::nullopt);
 
 struct dbf_contents {
@@ -50,11 +50,11 @@ struct dbf_contents {
 };
 
 // Reads a whole dBase III table. Records marked deleted are read like any other.
-dbf_contents read_dbf(const std::string &path);
+dbf_contents read_dbf(const std::string& path);
 
 // A stored value without its filling: trailing blanks for character fields, blanks on both
 // sides for N, F, D and L fields.
-std::string dbf_trim(const dbf_field &field, std::string_view stored);
+std::string dbf_trim(const dbf_field& field, std::string_view stored);
 
 // True for the types whose values are right-aligned.
 bool dbf_right_aligned(char type);

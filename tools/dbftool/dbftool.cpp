@@ -13,7 +13,7 @@ namespace talix {
 
 namespace {
 
-const char *const usage_text =
+const char* const usage_text =
     R"(dbftool - makes dBase III tables from text and shows tables as text
 
   dbftool create [--date=YYYYMMDD] <table.dbf> <layout> <rows.csv>
@@ -68,7 +68,7 @@ bool valid_name(std::string_view name) {
   return true;
 }
 
-bool read_text(const std::string &path, std::string &text) {
+bool read_text(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -79,13 +79,13 @@ bool read_text(const std::string &path, std::string &text) {
 }
 
 // Checks one CSV cell against its field and turns it into the code page 437 value to store.
-std::string field_value(const dbf_field &f, const std::string &cell, const std::string &where) {
+std::string field_value(const dbf_field& f, const std::string& cell, const std::string& where) {
   std::string value = from_utf8(cell);
   if (to_utf8(value) != cell)
     throw dbf_table_error(where + ": \"" + cell + "\" has characters outside code page 437");
   if (dbf_right_aligned(f.type)) value = trim(value);
   if (value.empty()) return value;
-  const auto refuse = [&](const std::string &why) {
+  const auto refuse = [&](const std::string& why) {
     throw dbf_table_error(where + ": field " + f.name + ": \"" + cell + "\" " + why);
   };
   if (static_cast<int>(value.size()) > f.length)
@@ -109,10 +109,10 @@ std::string field_value(const dbf_field &f, const std::string &cell, const std::
   return value;
 }
 
-int create(const std::vector<std::string> &args) {
+int create(const std::vector<std::string>& args) {
   std::optional<dbf_date> date;
   std::vector<std::string> rest;
-  for (const auto &a : args) {
+  for (const auto& a : args) {
     if (a.starts_with("--date=")) {
       const std::string d = a.substr(7);
       if (d.size() != 8 || d.find_first_not_of("0123456789") != std::string::npos) {
@@ -142,10 +142,10 @@ int create(const std::vector<std::string> &args) {
   const std::vector<csv_row> csv = parse_csv(csv_text);
   if (csv.empty()) throw dbf_table_error(rest[2] + ": the first row must name the fields");
   std::vector<std::string> names;
-  for (const auto &f : fields)
+  for (const auto& f : fields)
     names.push_back(f.name);
   std::vector<std::string> given;
-  for (const auto &c : csv[0].cells)
+  for (const auto& c : csv[0].cells)
     given.push_back(trim(c));
   if (given != names)
     throw dbf_table_error(rest[2] + ":" + std::to_string(csv[0].line) + ": the first row names " +
@@ -166,7 +166,7 @@ int create(const std::vector<std::string> &args) {
   return 0;
 }
 
-int dump(const std::vector<std::string> &args) {
+int dump(const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 2) {
     std::cerr << "dbftool dump: needs <table.dbf> [<out.csv>] (see dbftool --help)\n";
     return 2;
@@ -174,10 +174,10 @@ int dump(const std::vector<std::string> &args) {
   const dbf_contents t = read_dbf(resolve_path(args[0]));
   std::string out;
   std::vector<std::string> names;
-  for (const auto &f : t.fields)
+  for (const auto& f : t.fields)
     names.push_back(to_utf8(f.name));
   out += csv_line(names) + "\n";
-  for (const auto &row : t.rows) {
+  for (const auto& row : t.rows) {
     std::vector<std::string> cells;
     for (std::size_t k = 0; k < row.size(); ++k)
       cells.push_back(to_utf8(dbf_trim(t.fields[k], row[k])));
@@ -203,15 +203,15 @@ int dump(const std::vector<std::string> &args) {
 std::vector<dbf_field> parse_layout(std::string_view text) {
   std::vector<dbf_field> fields;
   std::string items;
-  for (const auto &line : split(text, '\n')) {
+  for (const auto& line : split(text, '\n')) {
     items += line.substr(0, line.find('#'));
     items += ';';
   }
-  for (const auto &raw : split(items, ';')) {
+  for (const auto& raw : split(items, ';')) {
     const std::string item = trim(raw);
     if (item.empty()) continue;
     const auto parts = split(item, ',');
-    const auto bad = [&](const std::string &why) {
+    const auto bad = [&](const std::string& why) {
       throw dbf_table_error("layout item \"" + item + "\": " + why);
     };
     if (parts.size() < 3 || parts.size() > 4) bad("needs NAME,TYPE,LENGTH[,DECIMALS]");
@@ -231,7 +231,7 @@ std::vector<dbf_field> parse_layout(std::string_view text) {
     if (f.decimals > 0 && f.type != 'N' && f.type != 'F') bad("only N and F fields have decimals");
     if (f.type == 'D' && f.length != 8) bad("a date field has length 8");
     if (f.type == 'L' && f.length != 1) bad("a logical field has length 1");
-    for (const auto &other : fields)
+    for (const auto& other : fields)
       if (other.name == f.name) bad("the name is already used");
     fields.push_back(f);
   }
@@ -294,11 +294,11 @@ std::vector<csv_row> parse_csv(std::string_view text) {
   return rows;
 }
 
-std::string csv_line(const std::vector<std::string> &cells) {
+std::string csv_line(const std::vector<std::string>& cells) {
   std::string out;
   for (std::size_t k = 0; k < cells.size(); ++k) {
     if (k) out += ',';
-    const std::string &c = cells[k];
+    const std::string& c = cells[k];
     if (c.find_first_of(",\"\r\n") == std::string::npos) {
       out += c;
       continue;
@@ -313,7 +313,7 @@ std::string csv_line(const std::vector<std::string> &cells) {
   return out;
 }
 
-int dbftool_run(const std::vector<std::string> &args) {
+int dbftool_run(const std::vector<std::string>& args) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << usage_text << std::flush;
     return 0;
@@ -325,7 +325,7 @@ int dbftool_run(const std::vector<std::string> &args) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   try {
     return args[0] == "create" ? create(rest) : dump(rest);
-  } catch (const dbf_table_error &e) {
+  } catch (const dbf_table_error& e) {
     std::cerr << "dbftool: " << e.what() << "\n";
     return 1;
   }

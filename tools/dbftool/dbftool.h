@@ -10,7 +10,7 @@ namespace talix {
 
 // Runs the tool with its arguments (without the program name); returns the exit code:
 // 0 done, 1 a file or value was refused (message on stderr), 2 wrong command line.
-int dbftool_run(const std::vector<std::string> &args);
+int dbftool_run(const std::vector<std::string>& args);
 
 // A layout: fields separated by ';' or line ends, each NAME,TYPE,LENGTH[,DECIMALS]; text from
 // '#' to the line end is a comment. Throws dbf_table_error naming the faulty item.
@@ -23,6 +23,6 @@ struct csv_row {
   std::vector<std::string> cells;
 };
 std::vector<csv_row> parse_csv(std::string_view text);
-std::string csv_line(const std::vector<std::string> &cells);
+std::string csv_line(const std::vector<std::string>& cells);
 
 } // namespace talix

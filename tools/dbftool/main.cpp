@@ -1,6 +1,6 @@
 #include "dbftool.h"
 #include "process.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   return talix::program_main(argc, argv, talix::dbftool_run);
 }

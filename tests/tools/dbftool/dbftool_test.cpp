@@ -77,13 +77,13 @@ TEST(read_dbf, refuses_cut_off_and_inconsistent_files) {
   const std::string good = expected_table();
   std::string wrong_reclen = good;
   wrong_reclen[10] = 11;
-  const std::vector<std::pair<const char *, std::string>> cases{
+  const std::vector<std::pair<const char*, std::string>> cases{
       {"no header end", good.substr(0, 90)},
       {"records cut off", good.substr(0, 110)},
       {"record length word", wrong_reclen},
       {"version", "\x05" + good.substr(1)},
   };
-  for (const auto &[what, content] : cases) {
+  for (const auto& [what, content] : cases) {
     write_file(dir / "t.dbf", content);
     EXPECT_THROW(read_dbf(dir / "t.dbf"), dbf_table_error) << what;
   }
@@ -97,7 +97,7 @@ TEST(parse_layout, reads_items_and_refuses_bad_ones) {
   EXPECT_EQ(fields[1].length, 10);
   EXPECT_EQ(fields[1].decimals, 5);
   EXPECT_EQ(fields[2].type, 'D');
-  for (const char *bad : {"", "name,C,4", "NAME,X,4", "NAME,C,0", "NAME,N,4,3", "NAME,C,4,1",
+  for (const char* bad : {"", "name,C,4", "NAME,X,4", "NAME,C,0", "NAME,N,4,3", "NAME,C,4,1",
                           "DATUM,D,6", "OK,L,2", "A,C,1;A,C,2", "ELEVENCHARS,C,1", "NAME,C"})
     EXPECT_THROW(parse_layout(bad), dbf_table_error) << bad;
 }
@@ -149,7 +149,7 @@ TEST(dbftool, refuses_bad_rows_naming_the_line_and_writes_nothing) {
       {"A,N\nx,12345\n", "longer"},           {"A,N\nx\n", "1 values for 2 fields"},
       {"A,X\nx,1\n", "the first row names"},  {"A,N\n\xe2\x82\xac,1\n", "code page 437"},
   };
-  for (const auto &[csv, message] : cases) {
+  for (const auto& [csv, message] : cases) {
     write_file(dir / "rows.csv", csv);
     const auto r = run_program("dbftool", {"create", "t.dbf", "A,C,4;N,N,4,1", "rows.csv"},
                                dir.path().string());
