@@ -16,7 +16,9 @@ int dbfyear(std::string_view datum);
 // years such as 1900 and 2100 too.
 int dbfdaynr(std::string_view datum);
 // dd.mm.yy of day t of year j by the Gregorian calendar: t = 0 is 31 December of j - 1, days
-// before it and days beyond the year's end fall into the years before and after.
+// before it and days beyond the year's end fall into the years before and after. 2000 is a leap
+// year here: with the century rule alone, day 60 of 2000 would show as 01.03.00 instead of
+// 29.02.00, and every later date of that year one day late, although dbfdaynr counted it.
 std::string datum(int t, int j);
 // a-z turned into A-Z; every other byte (umlauts too) unchanged.
 std::string CAPITAL(std::string_view x);
