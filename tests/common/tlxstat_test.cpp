@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console.h"
 #include "cp437.h"
@@ -118,6 +120,90 @@ TEST(StatrecTest, DecodesAndEncodesFieldsAtTheirOffsets) {
   out.fill(0xAA); // every byte must be written, none left over
   encode_statrec(fixture_record(), out.data());
   EXPECT_EQ(out, fixture);
+}
+
+// Every field of the record on its own: set it alone and find its bytes at its offset, and
+// nowhere else. The offsets are those of the record layout, written down once more here.
+TEST(StatrecTest, EveryFieldLiesAtItsOffset) {
+  struct field {
+    std::string name;
+    int offset;
+    std::vector<std::uint8_t> bytes; // the field as stored
+    std::function<void(statrec&)> set;
+  };
+  const std::vector<std::uint8_t> r6{0x81, 0, 0, 0, 0, 0x40}; // 1.5
+  const std::vector<std::uint8_t> i16{0x02, 0x01};            // 258
+  const std::vector<std::uint8_t> yes{1};
+  std::vector<field> fields = {
+      {"tag", 0, i16, [](statrec& s) { s.tag = 258; }},
+      {"jahr", 2, i16, [](statrec& s) { s.jahr = 258; }},
+      {"schlag", 4, {2, 'A', 'B', 0, 0, 0, 0}, [](statrec& s) { s.schlag = "AB"; }},
+      {"snow", 11, r6, [](statrec& s) { s.snow = 1.5; }},
+      {"speisch", 17, r6, [](statrec& s) { s.speisch = 1.5; }},
+      {"szep", 23, r6, [](statrec& s) { s.szep = 1.5; }},
+      {"nobfl", 509, r6, [](statrec& s) { s.nobfl = 1.5; }},
+      {"pnr", 815, i16, [](statrec& s) { s.pnr = 258; }},
+      {"veganf", 817, i16, [](statrec& s) { s.veganf = 258; }},
+      {"vegend", 819, i16, [](statrec& s) { s.vegend = 258; }},
+      {"tempanf", 821, i16, [](statrec& s) { s.tempanf = 258; }},
+      {"dbgmax", 823, i16, [](statrec& s) { s.dbgmax = 258; }},
+      {"matanf", 825, i16, [](statrec& s) { s.matanf = 258; }},
+      {"apool", 827, r6, [](statrec& s) { s.apool = 1.5; }},
+      {"nvirt", 833, r6, [](statrec& s) { s.nvirt = 1.5; }},
+      {"maxpflent", 839, r6, [](statrec& s) { s.maxpflent = 1.5; }},
+      {"kumpflent", 845, r6, [](statrec& s) { s.kumpflent = 1.5; }},
+      {"legans", 851, yes, [](statrec& s) { s.legans = true; }},
+      {"mtna", 852, r6, [](statrec& s) { s.mtna = 1.5; }},
+      {"wutief", 858, r6, [](statrec& s) { s.wutief = 1.5; }},
+      {"bedgrd", 864, r6, [](statrec& s) { s.bedgrd = 1.5; }},
+      {"bestho", 870, r6, [](statrec& s) { s.bestho = 1.5; }},
+      {"besruh", 876, yes, [](statrec& s) { s.besruh = true; }},
+      {"forts", 877, i16, [](statrec& s) { s.forts = 258; }},
+      {"pic_point", 879, i16, [](statrec& s) { s.pic_point = 258; }},
+  };
+  const std::pair<const char*, layers<layer_count> statrec::*> layer_arrays[] = {
+      {"botem", &statrec::botem}, {"bofeu", &statrec::bofeu}, {"nin", &statrec::nin},
+      {"amn", &statrec::amn}};
+  for (int a = 0; a < 4; ++a)
+    for (int i = 1; i <= layer_count; ++i)
+      fields.push_back({std::string(layer_arrays[a].first) + "[" + std::to_string(i) + "]",
+                        29 + 120 * a + 6 * (i - 1), r6,
+                        [=](statrec& s) { (s.*layer_arrays[a].second)[i] = 1.5; }});
+  for (int i = 1; i <= 6; ++i) {
+    fields.push_back({"aos[" + std::to_string(i) + "]", 515 + 6 * (i - 1), r6,
+                      [=](statrec& s) { s.aos[i] = 1.5; }});
+    fields.push_back({"sos[" + std::to_string(i) + "]", 551 + 6 * (i - 1), r6,
+                      [=](statrec& s) { s.sos[i] = 1.5; }});
+  }
+  for (int f = 1; f <= ops_fraction_count; ++f) {
+    for (int i = 1; i <= 6; ++i)
+      fields.push_back({"ops[" + std::to_string(f) + "].c[" + std::to_string(i) + "]",
+                        587 + 38 * (f - 1) + 6 * (i - 1), r6,
+                        [=](statrec& s) { s.ops[f].c[i] = 1.5; }});
+    fields.push_back({"ops[" + std::to_string(f) + "].nr", 587 + 38 * (f - 1) + 36, i16,
+                      [=](statrec& s) { s.ops[f].nr = 258; }});
+  }
+
+  // The fields cover the 881 bytes without gap or overlap.
+  std::vector<int> owner(881, 0);
+  for (const auto& f : fields)
+    for (std::size_t b = 0; b < f.bytes.size(); ++b)
+      ++owner[static_cast<std::size_t>(f.offset) + b];
+  EXPECT_EQ(std::count(owner.begin(), owner.end(), 1), 881);
+
+  for (const auto& f : fields) {
+    statrec s;
+    f.set(s);
+    bytes881 expected{};
+    std::copy(f.bytes.begin(), f.bytes.end(), expected.begin() + f.offset);
+    bytes881 out{};
+    encode_statrec(s, out.data());
+    EXPECT_EQ(out, expected) << f.name;
+    // Reading gives the field back, and only it.
+    bytes881 again{};
+    encode_statrec(decode_statrec(expected.data()), again.data());
+    EXPECT_EQ(again, expected) << f.name;
+  }
 }
 
 TEST(StatrecTest, ElementCarriesLinksBeforeTheStatus) {
