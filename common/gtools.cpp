@@ -105,8 +105,7 @@ void restore_rect(const saved_rect& r) {
 }
 
 std::uint8_t attr_of(int tcol, int bcol) {
-  return static_cast<std::uint8_t>((tcol & 0x0F) | ((tcol & 0x10) ? 0x80 : 0) |
-                                   ((bcol & 0x07) << 4));
+  return static_cast<std::uint8_t>((tcol & 0x0F) | (tcol > 15 ? 0x80 : 0) | ((bcol & 0x07) << 4));
 }
 
 // Draws the double frame and the title of a window in the current text attribute.

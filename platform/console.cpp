@@ -61,7 +61,7 @@ int console::wherey() const {
 void console::textcolor(int c) {
   // Colours above 15 set the blink bit, as the DOS console did.
   screen_.text_attr =
-      static_cast<std::uint8_t>((screen_.text_attr & 0x70) | (c & 0x0F) | ((c & 0x10) ? 0x80 : 0));
+      static_cast<std::uint8_t>((screen_.text_attr & 0x70) | (c & 0x0F) | (c > 15 ? 0x80 : 0));
 }
 
 void console::textbackground(int c) {

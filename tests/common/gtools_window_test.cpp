@@ -182,6 +182,9 @@ TEST_F(WindowTest, FillWindowClearsRedrawsFrameAndKeepsOwnColours) {
   EXPECT_EQ(con().textattr(), 0x1E);
   EXPECT_EQ(screen().win_x1, 11);
   EXPECT_EQ(con().wherex(), 1);
+  // A text colour above 15 blinks, as with textcolor.
+  fill_window(colour::yellow + 128, colour::cyan);
+  EXPECT_EQ(screen().at(11, 6), (cell{' ', 0xBE}));
 }
 
 TEST_F(WindowTest, PaintBarSetsAttributesOnly) {

@@ -48,6 +48,13 @@ TEST(Console, ControlCharactersActAsOnTheDosConsole) {
   c.textcolor(colour::yellow + 16);
   c.textbackground(colour::blue);
   EXPECT_EQ(c.textattr(), 0x9E);
+  // Any colour above 15 blinks, the Blink constant 128 included.
+  for (const int blinking : {colour::yellow + 128, 30, 47}) {
+    c.textcolor(blinking);
+    EXPECT_EQ(c.textattr(), 0x90 | (blinking & 0x0F)) << blinking;
+  }
+  c.textcolor(colour::yellow);
+  EXPECT_EQ(c.textattr(), 0x1E);
   c.delay(500);
   EXPECT_EQ(v.delayed_ms, 500);
 }
