@@ -261,10 +261,13 @@ void db_file::analyse_header() {
     fields_.push_back(std::move(f));
   }
 
-  // A cut-off file holds fewer records than its header counts: the whole ones are the table.
+  // Every record the header counts must be there; the end mark after them may be missing.
   const std::uint64_t data =
       size > static_cast<std::uint64_t>(headlength_) ? size - headlength_ : 0;
-  reccount_ = static_cast<long>(std::min<std::uint64_t>(header_count, data / dbrecl_));
+  if (const std::uint64_t whole = data / dbrecl_; whole < header_count)
+    error(cp("Tabelle ") + path_ + cp(" ist abgeschnitten (") + std::to_string(header_count) +
+          cp(" Datensätze angegeben, ") + std::to_string(whole) + cp(" vorhanden)"));
+  reccount_ = static_cast<long>(header_count);
 
   impl_->first_of_name.resize(fields_.size());
   for (std::size_t k = 0; k < fields_.size(); ++k)
@@ -434,10 +437,12 @@ void db_file::inc_reccount() {
 }
 
 void db_file::append_blank() {
-  inc_reccount();
+  // The record goes in before the count, so an append that fails half way leaves the table as
+  // it was, with bytes after its end that nobody reads.
   std::string record(static_cast<std::size_t>(dbrecl_), ' '); // deletion flag and fields blank
   record += static_cast<char>(end_of_file);
-  write_to_file(headlength_ + (reccount_ - 1) * dbrecl_, record);
+  write_to_file(headlength_ + reccount_ * dbrecl_, record);
+  inc_reccount();
   go_to(reccount_);
 }
 

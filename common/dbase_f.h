@@ -10,9 +10,9 @@
 //   own length words are not consulted.
 // - A dBase III record count is read from all 32 bits at offset 4 and kept right by
 //   append_blank; tables may have any number of fields and records of any length.
-// - A header whose descriptor list runs into the end of the file (no 0x0D end mark) ends the
-//   program through error(), naming the file. When the file holds fewer whole records than the
-//   header counts (a cut-off file), the records that are really there are the table.
+// - A header whose descriptor list runs into the end of the file (no 0x0D end mark), and a file
+//   that holds fewer records than its header counts, end the program through error(), naming
+//   the file.
 // - Every write goes to the file at once, and positioning reads the record as the file holds it
 //   then, written by this program or another one. The file is seen through a shared memory
 //   mapping where the system offers one (see set_table_mapping). A record that can no longer be

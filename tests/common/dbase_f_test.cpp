@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <random>
 
@@ -438,6 +440,9 @@ TEST_F(dbase_f, refuses_files_that_are_no_tables_or_cut_off) {
       {good.substr(0, 50), cut_header},
       {"\x05" + good.substr(1),
        "Keine dBase-Datei!\nFehler: " + (dir / "bad.dbf") + " ist keine dBase-Datei"},
+      {good.substr(0, 65 + 2 * 4 + 2),
+       "Fehler: Tabelle " + (dir / "bad.dbf") +
+           cp(" ist abgeschnitten (3 Datensätze angegeben, 2 vorhanden)")},
   };
   for (const auto& [content, message] : cases) {
     write_file(dir / "bad.dbf", content);
@@ -446,13 +451,40 @@ TEST_F(dbase_f, refuses_files_that_are_no_tables_or_cut_off) {
     EXPECT_EQ(s.transcript, message) << content.size();
   }
 
-  // Records cut off: the whole records that are there make the table.
-  write_file(dir / "short.dbf", good.substr(0, 65 + 2 * 4 + 2));
+  // Every record there but the end mark missing: a whole table.
+  write_file(dir / "short.dbf", good.substr(0, good.size() - 1));
   db_file t(dir / "short.dbf");
+  EXPECT_EQ(t.reccount(), 3);
+  EXPECT_TRUE(t.go_to(3));
+  EXPECT_EQ(t.get_string("A"), "z  ");
+}
+
+TEST_F(dbase_f, an_append_that_fails_leaves_a_table_that_opens) {
+  const auto path = table({{"N", 'N', 4, 0}}, {{"1"}, {"2"}});
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    // The file may not grow: the blank record cannot be written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 1;
+    try {
+      db_file t(path);
+      t.append_blank();
+    } catch (const process_end& e) {
+      code = e.code();
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), io_code::disk_write);
+  db_file t(path);
   EXPECT_EQ(t.reccount(), 2);
   EXPECT_TRUE(t.go_to(2));
-  EXPECT_EQ(t.get_string("A"), "y  ");
-  EXPECT_FALSE(t.go_to(3));
+  EXPECT_EQ(t.get_real("N"), 2);
 }
 
 TEST_F(dbase_f, writes_reach_the_file_and_other_readers_at_once) {
