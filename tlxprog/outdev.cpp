@@ -195,6 +195,12 @@ private:
   bool done_ = false;
 };
 
+// The run-time error code of a file that could not be made: a missing folder is "path not
+// found", as it was for DOS; a name that is a folder is "access denied".
+int create_error(int err) {
+  return err == ENOENT ? io_code::path_not_found : io_code_from_errno(err, io_code::access_denied);
+}
+
 } // namespace
 
 std::vector<std::string> printer_command(const char* talix_printer) {
@@ -219,16 +225,18 @@ std::unique_ptr<report_output> open_console_output() {
 
 std::unique_ptr<report_output> open_report_file(const std::string& name) {
   const std::string target = resolve_path(name);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) io_error(create_error(EISDIR), name);
   std::string temp;
   const int fd = create_new(target, ".$$$", temp);
-  if (fd < 0) io_error(io_code_from_errno(errno, io_code::access_denied), name);
+  if (fd < 0) io_error(create_error(errno), name);
   return std::make_unique<report_file>(target, name, fd, temp);
 }
 
 std::unique_ptr<report_output> open_printer() {
   std::string spool;
   const int fd = create_new("TLXPROG-" + std::to_string(::getpid()), ".PRN", spool);
-  if (fd < 0) io_error(io_code_from_errno(errno, io_code::access_denied), spool);
+  if (fd < 0) io_error(create_error(errno), spool);
   char cwd[4096];
   const std::string full = ::getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + spool : spool;
   return std::make_unique<printer_output>(fd, full);

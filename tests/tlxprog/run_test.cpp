@@ -231,9 +231,15 @@ TEST_F(Tlxprog, RunsWithoutJobEndQuietly) {
   EXPECT_EQ(o.screen, "");
   EXPECT_EQ(read_file(dir / "OLD.PXT"), "");
 
-  // An output that cannot be made is a run-time error.
-  o = run_here({"PFAD=" + dir.path().string(), "job.pro", dir / "nodir/x.pxt"});
-  EXPECT_EQ(o.code, 2);
+  // An output that cannot be made is a run-time error at once: its folder is missing (path not
+  // found) or its name is a folder (access denied).
+  fs::create_directory(dir / "FOLDER.PXT");
+  for (const auto& [output, code] : {std::pair{dir / "nodir/x.pxt", 3}, {dir / "folder.pxt", 5}}) {
+    o = run_here({"PFAD=" + dir.path().string(), "job.pro", output});
+    EXPECT_EQ(o.code, code) << output;
+    EXPECT_EQ(o.screen, "") << output;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "FOLDER.PXT"));
 }
 
 TEST_F(Tlxprog, AStopKeepsTheReportsWrittenBeforeIt) {
