@@ -1,12 +1,10 @@
 // Parameter sets: selecting a set by record number and by name, and reading its parameters.
 #include <gtest/gtest.h>
 
-#include "console.h"
 #include "cp437.h"
 #include "dbf_table.h"
 #include "dbparm.h"
 #include "gtools.h"
-#include "process.h"
 #include "test_support.h"
 
 namespace talix {
@@ -92,22 +90,10 @@ TEST(parmspace, an_empty_table_has_no_set) {
   EXPECT_EQ(name, "NORM");
 }
 
-// Runs f with a virtual console; returns the exit code it ended with and the screen text.
-template <class F> std::pair<int, std::string> ending(F f) {
-  virtual_presenter& screen = install_virtual_console();
-  screen.push_keys("\r");
-  try {
-    f();
-  } catch (const process_end& end) {
-    return {end.code(), screen.transcript};
-  }
-  return {-1, screen.transcript};
-}
-
 TEST_F(parameter_table, a_parameter_the_set_lacks_stops_with_error_19) {
   for (const char* prm : {"BEZ", "K_STABIL", "NAME", "k_stab"}) {
     parmspace p(dir / "PARM.DBF");
-    const auto [code, text] = ending([&] { p.parm(prm); });
+    const auto [code, text] = test::run_to_end([&] { p.parm(prm); });
     EXPECT_EQ(code, 19) << prm;
     EXPECT_EQ(text.rfind(cp("Dem Parameter ") + prm + " konnte kein Wert zugewiesen werden !", 0),
               0u)
@@ -120,7 +106,7 @@ TEST_F(parameter_table, a_blank_number_field_ends_as_a_table_error) {
   long satz = 2;
   std::string name;
   ASSERT_TRUE(p.select(satz, name));
-  const auto [code, text] = ending([&] { p.parm("LEER"); });
+  const auto [code, text] = test::run_to_end([&] { p.parm("LEER"); });
   EXPECT_EQ(code, 0);
   EXPECT_NE(text.find("ist keine real-Zahl"), std::string::npos) << text;
   satz = 3;

@@ -3,10 +3,8 @@
 
 #include <filesystem>
 
-#include "console.h"
 #include "cp437.h"
 #include "dbf_table.h"
-#include "process.h"
 #include "test_support.h"
 #include "tlx_util.h"
 
@@ -38,17 +36,6 @@ protected:
   scratch_dir dir;
 };
 
-template <class F> std::pair<int, std::string> ending(F f) {
-  virtual_presenter& screen = install_virtual_console();
-  screen.push_keys("\r");
-  try {
-    f();
-  } catch (const process_end& end) {
-    return {end.code(), screen.transcript};
-  }
-  return {-1, screen.transcript};
-}
-
 TEST_F(sysdat, VAR_INIT_opens_the_four_tables_and_selects_NORM) {
   VAR_INIT(path());
   const tlx_vars& v = vars();
@@ -63,14 +50,14 @@ TEST_F(sysdat, VAR_INIT_opens_the_four_tables_and_selects_NORM) {
 
 TEST_F(sysdat, VAR_INIT_without_NORM_ends_with_code_1) {
   write_general({{"TEST", " 99.0", "0.1"}, {"NORMAL", " 10.0", "0.2"}});
-  const auto [code, text] = ending([&] { VAR_INIT(path()); });
+  const auto [code, text] = test::run_to_end([&] { VAR_INIT(path()); });
   EXPECT_EQ(code, 1);
   EXPECT_EQ(text, "Fehler beim Zugriff auf die allgemeinen Parameter !\n");
 }
 
 TEST_F(sysdat, VAR_INIT_with_a_missing_table_ends_with_the_table_error) {
   std::filesystem::remove(dir.path() / "sysdat/tlxagchm.dbf");
-  const auto [code, text] = ending([&] { VAR_INIT(path()); });
+  const auto [code, text] = test::run_to_end([&] { VAR_INIT(path()); });
   EXPECT_EQ(code, 0);
   EXPECT_NE(text.find("TLXAGCHM.DBF nicht gefunden"), std::string::npos) << text;
 }
@@ -123,13 +110,13 @@ TEST_F(sysdat, missing_nitrogen_parameters_stop_with_error_19) {
     VAR_INIT(path());
     sysstat s = sample_status();
     f.spoil(s);
-    const auto [code, text] = ending([&] { f.routine(s); });
+    const auto [code, text] = test::run_to_end([&] { f.routine(s); });
     EXPECT_EQ(code, 19) << f.what;
     EXPECT_EQ(text.rfind(f.message, 0), 0u) << f.what << ": " << text;
   }
   write_general({{"NORM", " 10.0", "0.2"}}, "CNR_OB");
   VAR_INIT(path());
-  const auto [code, text] = ending([&] { obs_n(sample_status()); });
+  const auto [code, text] = test::run_to_end([&] { obs_n(sample_status()); });
   EXPECT_EQ(code, 19);
   EXPECT_EQ(text.rfind(cp("Dem Parameter CNR_OBS konnte kein Wert zugewiesen werden !"), 0), 0u)
       << text;

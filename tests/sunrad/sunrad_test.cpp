@@ -4,10 +4,8 @@
 
 #include <filesystem>
 
-#include "console.h"
 #include "cp437.h"
 #include "dbf_table.h"
-#include "process.h"
 #include "sunrad.h"
 #include "test_support.h"
 
@@ -107,15 +105,9 @@ struct outcome {
 };
 
 outcome run_here(const std::vector<std::string>& args) {
-  virtual_presenter& screen = install_virtual_console();
-  screen.push_keys("\r");
-  int code;
-  try {
-    code = run(args);
-  } catch (const process_end& end) {
-    code = end.code();
-  }
-  return {code, to_utf8(screen.transcript)};
+  int returned = -1;
+  const test::ending e = test::run_to_end([&] { returned = run(args); });
+  return {e.code == -1 ? returned : e.code, to_utf8(e.transcript)};
 }
 
 const rows days_in = {

@@ -10,6 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "console.h"
+#include "process.h"
+
 namespace talix::test {
 
 namespace fs = std::filesystem;
@@ -109,6 +112,19 @@ run_result run_program(const std::string& name, const std::vector<std::string>& 
   r.out = read_file(out_path);
   r.err = read_file(err_path);
   return r;
+}
+
+ending run_to_end(const std::function<void()>& action, std::string_view keys) {
+  virtual_presenter& screen = install_virtual_console();
+  screen.push_keys(keys);
+  ending e;
+  try {
+    action();
+  } catch (const process_end& end) {
+    e.code = end.code();
+  }
+  e.transcript = screen.transcript;
+  return e;
 }
 
 } // namespace talix::test

@@ -2,7 +2,9 @@
 // Helpers shared by the tests: scratch folders, whole-file reads and writes, running the built
 // programs.
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace talix::test {
@@ -39,5 +41,14 @@ struct run_result {
 run_result run_program(const std::string& name, const std::vector<std::string>& args,
                        const std::string& dir, const std::string& input = {},
                        const std::vector<std::string>& env = {});
+
+// Runs `action` with a fresh virtual console on which `keys` are typed ahead. Returns the exit
+// code the action ended the program with (-1 when it returned) and the console text (code page
+// 437).
+struct ending {
+  int code = -1;
+  std::string transcript;
+};
+ending run_to_end(const std::function<void()>& action, std::string_view keys = "\r");
 
 } // namespace talix::test
