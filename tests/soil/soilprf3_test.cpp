@@ -7,7 +7,6 @@
 #include "console.h"
 #include "cp437.h"
 #include "dbparm.h"
-#include "process.h"
 #include "real6.h"
 #include "soil_fixture.h"
 #include "test_support.h"
@@ -25,19 +24,9 @@ double r6(double x) {
   return round_real6(x);
 }
 
-// The exit code a stop inside f ends with, or -1 when f returns.
-int stop_code(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const process_end& e) {
-    return e.code();
-  }
-  return -1;
-}
-
 class profile_test : public ::testing::Test {
 protected:
-  void SetUp() override { screen = &install_virtual_console(); }
+  void SetUp() override { install_virtual_console(); }
   void TearDown() override { vars().allg_parm.reset(); }
   // The general table as the prognosis has it: open, standing on set NORM.
   void open_general() {
@@ -53,7 +42,6 @@ protected:
     return soilprofil(sysdat(), site, v);
   }
   scratch_dir dir;
-  virtual_presenter* screen = nullptr;
 };
 
 TEST_F(profile_test, layers_take_their_horizon_and_the_last_layer_fills_the_rest) {
@@ -161,8 +149,9 @@ TEST_F(profile_test, bulk_density_without_carbon_term) {
   EXPECT_NE(p.a_h[1], 0.0);
   EXPECT_EQ(p.trd[4], r6(1.55));
   // The start profile would divide by it and refuses the horizon.
-  EXPECT_EQ(stop_code([&] { soilprofil(sysdat(), "LOESS"); }), 24);
-  EXPECT_NE(screen->transcript.find("Horizont BV: K_TRD ist 0"), std::string::npos);
+  const test::ending e = test::run_to_end([&] { soilprofil(sysdat(), "LOESS"); });
+  EXPECT_EQ(e.code, 24);
+  EXPECT_NE(e.transcript.find("Horizont BV: K_TRD ist 0"), std::string::npos);
 }
 
 TEST_F(profile_test, topsoil_depth_stays_zero_without_topsoil_horizon) {
@@ -216,12 +205,12 @@ TEST_F(profile_test, stops_on_missing_and_inconsistent_data) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    screen = &install_virtual_console();
     soil_db db = default_db();
     c.change(db);
     db.write(dir.path().string());
-    EXPECT_EQ(stop_code([&] { soilprofil(sysdat(), c.site); }), c.code);
-    EXPECT_NE(screen->transcript.find(cp(c.message)), std::string::npos) << screen->transcript;
+    const test::ending e = test::run_to_end([&] { soilprofil(sysdat(), c.site); });
+    EXPECT_EQ(e.code, c.code);
+    EXPECT_NE(e.transcript.find(cp(c.message)), std::string::npos) << e.transcript;
   }
 }
 

@@ -6,7 +6,6 @@
 
 #include "console.h"
 #include "dbparm.h"
-#include "process.h"
 #include "soil_fixture.h"
 #include "soilprf3.h"
 #include "test_support.h"
@@ -129,13 +128,11 @@ TEST_F(startstat_test, missing_turnover_rate_stops_with_19) {
   write_dbf(dir / "sysdat/TLXAPARM.DBF", {{"NAME", 'C', 10, 0}, {"K_STAB", 'N', 8, 4}},
             {{"NORM", "0.0060"}});
   vars().allg_parm = std::make_unique<parmspace>(dir / "sysdat/TLXAPARM.DBF");
-  int code = -1;
-  try {
-    cums_init(650, 8.5, 1.5, p, s);
-  } catch (const process_end& e) {
-    code = e.code();
-  }
-  EXPECT_EQ(code, 19);
+  const test::ending e = test::run_to_end([&] { cums_init(650, 8.5, 1.5, p, s); });
+  EXPECT_EQ(e.code, 19);
+  EXPECT_NE(e.transcript.find("Dem Parameter K_AKT konnte kein Wert zugewiesen werden !"),
+            std::string::npos)
+      << e.transcript;
 }
 
 TEST_F(startstat_test, general_values_of_a_fresh_status) {
