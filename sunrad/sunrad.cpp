@@ -3,7 +3,6 @@
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
-#include "dospath.h"
 #include "numtext.h"
 
 namespace talix::sunrad {
@@ -125,7 +124,7 @@ int run(const std::vector<std::string>& args) {
   const std::string& name = args[1];
 
   short_number_message message_style;
-  db_file weather(resolve_path(args[0] + name.substr(0, 8) + ".dbf"));
+  db_file weather(args[0] + name.substr(0, 8) + ".dbf");
   if (!weather.is_field("DATUM")) {
     say({" In der Datei " + name + ".dbf ist das Feld DATUM nicht vorhanden", abort_line});
     return 0;

@@ -210,12 +210,12 @@ TEST(sunrad_run, refuses_the_command_line) {
   }
 }
 
-TEST(sunrad_run, a_missing_table_ends_with_the_table_error) {
+TEST(sunrad_run, a_missing_table_ends_with_the_table_error_naming_it_as_given) {
   scratch_dir dir;
-  const outcome o = run_here({dir.path().string() + "/", "FEHLT", "50.5"});
+  const std::string prefix = dir.path().string() + "\\DATEN\\";
+  const outcome o = run_here({prefix, "FEHLT", "50.5"});
   EXPECT_EQ(o.code, 0);
-  EXPECT_NE(o.text.find("Fehler: "), std::string::npos) << o.text;
-  EXPECT_NE(o.text.find("FEHLT.dbf nicht gefunden"), std::string::npos) << o.text;
+  EXPECT_EQ(o.text, "Fehler: " + prefix + "FEHLT.dbf nicht gefunden");
 }
 
 TEST(sunrad_run, a_table_without_DATUM_is_refused) {
