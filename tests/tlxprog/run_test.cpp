@@ -94,6 +94,24 @@ TEST_F(Tlxprog, PrinterGetsPagesWithHeadersInUtf8) {
       << printed;
 }
 
+TEST_F(Tlxprog, PrinterThenReportFileWritesThePrinterLinesToTheFile) {
+  const auto r = test::run_program("tlxprog", {"job.pro", "prn", "both.pxt"}, dir.path().string(),
+                                   "", {"TALIX_PRINTER=tee " + (dir / "printed.txt")});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // The report file has every line but the empty ones behind the printer's margin, no headers.
+  std::string want;
+  const std::string report = fixture_file("TEST.PXT");
+  for (std::size_t pos = 0; pos < report.size();) {
+    const auto end = report.find("\r\n", pos) + 2;
+    if (end - pos > 2) want += std::string(8, ' ');
+    want += report.substr(pos, end - pos);
+    pos = end;
+  }
+  EXPECT_EQ(read_file(dir / "BOTH.PXT"), want);
+  // The printer, opened first, got nothing to print.
+  EXPECT_FALSE(fs::exists(dir / "printed.txt"));
+}
+
 TEST_F(Tlxprog, PrintCommandMissingOrFailingKeepsTheSpoolFile) {
   const calendar_date before = today();
   struct {
