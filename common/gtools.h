@@ -26,7 +26,7 @@ struct gtools_state {
   // last_key is the second code of an extended key (key::right, key::pgdn, ...).
   bool last_extended = false;
 };
-gtools_state &gtools();
+gtools_state& gtools();
 
 void cursor_on();
 void cursor_off();
@@ -38,10 +38,10 @@ void fill_window(int tcol, int bcol);
 void paint_bar(int x, int y, int width, std::uint8_t attr);
 // Moves a bar in the `invers` attribute over n rows (Up/Ctrl-E, Down/Ctrl-X, wrapping); a row
 // it leaves gets the `normal` attribute. Any other key ends it and lands in last_key.
-void menu_cursor(int x, int y1, int width, int n, int &p);
+void menu_cursor(int x, int y1, int width, int n, int& p);
 // Edits text (at most width characters, typed letters in capitals) at column x, row y of the
 // current window. Enter hands the text back, Esc keeps it as it was; both end in last_key.
-void edit_line(std::string &text, int width, int x, int y);
+void edit_line(std::string& text, int width, int x, int y);
 // Number of windows open above the whole screen.
 int open_window_count();
 

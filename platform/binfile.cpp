@@ -14,9 +14,15 @@ namespace talix {
 std::optional<bin_file> bin_file::open(const std::string& path, mode m, int* error_code) {
   int flags = O_CLOEXEC;
   switch (m) {
-  case mode::read: flags |= O_RDONLY; break;
-  case mode::read_write: flags |= O_RDWR; break;
-  case mode::create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  case mode::read:
+    flags |= O_RDONLY;
+    break;
+  case mode::read_write:
+    flags |= O_RDWR;
+    break;
+  case mode::create:
+    flags |= O_RDWR | O_CREAT | O_TRUNC;
+    break;
   }
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
@@ -44,7 +50,9 @@ bin_file& bin_file::operator=(bin_file&& other) noexcept {
   return *this;
 }
 
-bin_file::~bin_file() { close(); }
+bin_file::~bin_file() {
+  close();
+}
 
 void bin_file::close() {
   if (fd_ >= 0) ::close(fd_);

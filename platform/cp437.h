@@ -9,7 +9,9 @@ namespace talix {
 std::string to_utf8(std::string_view cp437);
 // Characters without a place in code page 437 become '?'.
 std::string from_utf8(std::string_view utf8);
-inline std::string cp(std::string_view utf8) { return from_utf8(utf8); }
+inline std::string cp(std::string_view utf8) {
+  return from_utf8(utf8);
+}
 // The byte of one Unicode character ('?' when code page 437 has no place for it).
 unsigned char cp437_byte(char32_t code_point);
 

@@ -56,7 +56,7 @@ public:
     dirty_ = true;
   }
 
-  std::optional<int> read_key(const screen_model &screen) override {
+  std::optional<int> read_key(const screen_model& screen) override {
     show_screen_if_drawn(screen);
     while (pending_.empty()) {
       decoded_key k = decode_key_bytes(in_, at_eof_);
@@ -84,7 +84,7 @@ public:
     return !in_.empty() || at_eof_;
   }
 
-  std::optional<std::string> read_line(const screen_model &screen) override {
+  std::optional<std::string> read_line(const screen_model& screen) override {
     show_screen_if_drawn(screen);
     for (;;) {
       const auto nl = in_.find('\n');
@@ -101,7 +101,7 @@ public:
     }
   }
 
-  void shutdown(const screen_model &screen) override {
+  void shutdown(const screen_model& screen) override {
     show_screen_if_drawn(screen);
     if (open_line_) std::fputc('\n', stdout);
     open_line_ = false;
@@ -109,7 +109,7 @@ public:
   }
 
 private:
-  void show_screen_if_drawn(const screen_model &screen) {
+  void show_screen_if_drawn(const screen_model& screen) {
     if (full_screen_ && dirty_) {
       const std::string text = screen_text_utf8(screen);
       std::fwrite(text.data(), 1, text.size(), stdout);

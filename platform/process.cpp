@@ -65,15 +65,15 @@ void io_error(int code, std::string_view file) {
   end_process(code);
 }
 
-int program_main(int argc, char **argv, program_run run) {
+int program_main(int argc, char** argv, program_run run) {
   install_console(make_default_presenter());
   std::vector<std::string> args(argv + 1, argv + argc);
   int code = 0;
   try {
     code = run(args);
-  } catch (const process_end &end) {
+  } catch (const process_end& end) {
     code = end.code();
-  } catch (const std::exception &e) {
+  } catch (const std::exception& e) {
     con().shutdown();
     std::cerr << "Laufzeitfehler 255: " << e.what() << std::endl;
     return 255;

@@ -39,12 +39,15 @@ real6_bytes encode_real6(double value) {
 double decode_real6(const std::uint8_t* b) {
   if (b[0] == 0) return 0.0;
   std::uint64_t f = 0;
-  for (int i = 5; i >= 1; --i) f = (f << 8) | (i == 5 ? (b[i] & 0x7F) : b[i]);
+  for (int i = 5; i >= 1; --i)
+    f = (f << 8) | (i == 5 ? (b[i] & 0x7F) : b[i]);
   const double mantissa = 1.0 + static_cast<double>(f) / fraction_scale;
   const double v = std::ldexp(mantissa, b[0] - exponent_bias);
   return (b[5] & 0x80) ? -v : v;
 }
 
-double round_real6(double value) { return decode_real6(encode_real6(value)); }
+double round_real6(double value) {
+  return decode_real6(encode_real6(value));
+}
 
 } // namespace talix

@@ -13,7 +13,9 @@ using real6_bytes = std::array<std::uint8_t, 6>;
 // format become 0; values too large end the process with run-time error 205.
 real6_bytes encode_real6(double value);
 double decode_real6(const std::uint8_t* bytes);
-inline double decode_real6(const real6_bytes& bytes) { return decode_real6(bytes.data()); }
+inline double decode_real6(const real6_bytes& bytes) {
+  return decode_real6(bytes.data());
+}
 
 // The double that storing and reading back would give.
 double round_real6(double value);

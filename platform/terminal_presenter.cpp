@@ -56,16 +56,16 @@ restore_state restore;
 
 constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 
-void append_capability(const char *name) {
-  char *s = tigetstr(const_cast<char *>(name));
-  if (s == nullptr || s == reinterpret_cast<char *>(-1)) return;
+void append_capability(const char* name) {
+  char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
   const std::size_t n = std::strlen(s);
   if (restore.length + n >= sizeof restore.sequence) return;
   std::memcpy(restore.sequence + restore.length, s, n);
   restore.length += n;
 }
 
-void write_all(int fd, const char *p, std::size_t n) {
+void write_all(int fd, const char* p, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
@@ -114,10 +114,10 @@ void release_signals() {
   }
 }
 
-bool codeset_is_utf8(const char *codeset) {
+bool codeset_is_utf8(const char* codeset) {
   if (codeset == nullptr) return false;
   std::string s;
-  for (const char *p = codeset; *p; ++p)
+  for (const char* p = codeset; *p; ++p)
     if (*p != '-' && *p != '_')
       s += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   return s == "utf8";
@@ -147,12 +147,12 @@ public:
   }
   ~terminal_presenter() override { stop(nullptr); }
 
-  void attach(const screen_model &screen) override { screen_ = &screen; }
+  void attach(const screen_model& screen) override { screen_ = &screen; }
   void text_written(std::string_view) override { changed(); }
   void line_ended() override { changed(); }
   void screen_drawn() override { changed(); }
 
-  std::optional<int> read_key(const screen_model &screen) override {
+  std::optional<int> read_key(const screen_model& screen) override {
     draw(screen);
     while (pending_.empty()) {
       if (!fetch(true)) return std::nullopt;
@@ -169,7 +169,7 @@ public:
     return !pending_.empty() || input_ended_;
   }
 
-  std::optional<std::string> read_line(const screen_model &screen) override {
+  std::optional<std::string> read_line(const screen_model& screen) override {
     draw(screen);
     std::string line; // code page 437
     const int y = screen.cursor_y - 1;
@@ -209,8 +209,8 @@ public:
     if (screen_) draw(*screen_);
     ::napms(ms);
   }
-  void refresh(const screen_model &screen) override { draw(screen); }
-  void shutdown(const screen_model &screen) override { stop(&screen); }
+  void refresh(const screen_model& screen) override { draw(screen); }
+  void shutdown(const screen_model& screen) override { stop(&screen); }
 
 private:
   terminal_presenter() = default;
@@ -245,7 +245,7 @@ private:
     ::set_escdelay(25);
     // The sequences of the VT220 editing keys, which many terminals (and tmux) send whatever
     // their terminal description says.
-    const std::pair<const char *, int> vt_keys[] = {
+    const std::pair<const char*, int> vt_keys[] = {
         {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},
         {"\033OH", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[8~", KEY_END},
         {"\033[F", KEY_END},   {"\033OF", KEY_END},    {"\033[2~", KEY_IC},
@@ -253,7 +253,7 @@ private:
         {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
         {"\033[D", KEY_LEFT},  {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
         {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT}};
-    for (const auto &[seq, code] : vt_keys)
+    for (const auto& [seq, code] : vt_keys)
       ::define_key(seq, code);
     termios t{};
     if (::tcgetattr(0, &t) == 0) {
@@ -272,7 +272,7 @@ private:
 
     if (::isatty(2)) {
       std::fflush(stderr);
-      FILE *capture = std::tmpfile();
+      FILE* capture = std::tmpfile();
       if (capture != nullptr) {
         restore.capture_fd = ::dup(::fileno(capture));
         std::fclose(capture);
@@ -286,7 +286,7 @@ private:
     return true;
   }
 
-  void stop(const screen_model *final_screen) {
+  void stop(const screen_model* final_screen) {
     if (screen_handle_ == nullptr) return;
     if (final_screen) draw(*final_screen);
     restore.active = 0;
@@ -342,7 +342,7 @@ private:
     ::mvwadd_wch(stdscr, y, x, &cc);
   }
 
-  void draw(const screen_model &screen) {
+  void draw(const screen_model& screen) {
     if (screen_handle_ == nullptr) return;
     if (resized_) {
       ::werase(stdscr);
@@ -450,8 +450,8 @@ private:
     }
   }
 
-  SCREEN *screen_handle_ = nullptr;
-  const screen_model *screen_ = nullptr;
+  SCREEN* screen_handle_ = nullptr;
+  const screen_model* screen_ = nullptr;
   std::deque<int> pending_;
   int colour_mode_ = 0; // 16, 8 (bright via bold) or 0 (no colours)
   bool utf8_ = true;

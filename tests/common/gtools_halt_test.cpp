@@ -10,12 +10,12 @@ using namespace talix;
 namespace {
 
 // Runs _halt(code) on a fresh virtual console with one key waiting; returns the exit code.
-int halt_with_key(int code, virtual_presenter *&keys) {
+int halt_with_key(int code, virtual_presenter*& keys) {
   keys = &install_virtual_console();
   keys->push_keys("x");
   try {
     _halt(code);
-  } catch (const process_end &end) {
+  } catch (const process_end& end) {
     return end.code();
   }
   ADD_FAILURE() << "_halt returned";
@@ -33,21 +33,21 @@ protected:
 } // namespace
 
 TEST_F(HaltTest, KnownCodeShowsItsTextInRowsThreeToSevenAndEndsWithTheCode) {
-  virtual_presenter *keys = nullptr;
+  virtual_presenter* keys = nullptr;
   install_virtual_console();
   con().writeln("vorher");
   con().window(10, 10, 20, 20);
   con().textattr(0x1F);
-  keys = &static_cast<virtual_presenter &>(con().view());
+  keys = &static_cast<virtual_presenter&>(con().view());
   keys->push_keys("xy");
   int code = -1;
   try {
     _halt(11);
-  } catch (const process_end &end) {
+  } catch (const process_end& end) {
     code = end.code();
   }
   EXPECT_EQ(code, 11);
-  const auto &s = con().screen();
+  const auto& s = con().screen();
   EXPECT_EQ(s.row_text(1), "vorher");
   EXPECT_EQ(s.row_text(3), " TEC 11:  mehr als 20 Schichten angefordert");
   EXPECT_EQ(s.row_text(4), "");
@@ -65,7 +65,7 @@ TEST_F(HaltTest, KnownCodeShowsItsTextInRowsThreeToSevenAndEndsWithTheCode) {
 }
 
 TEST_F(HaltTest, CodeWithoutTextBeepsAndNamesTheCode) {
-  virtual_presenter *keys = nullptr;
+  virtual_presenter* keys = nullptr;
   EXPECT_EQ(halt_with_key(21, keys), 21);
   EXPECT_EQ(keys->bells, 1);
   EXPECT_EQ(con().screen().row_text(3), "Abbruch mit Fehlercode 21");
@@ -74,7 +74,7 @@ TEST_F(HaltTest, CodeWithoutTextBeepsAndNamesTheCode) {
 }
 
 TEST_F(HaltTest, Code100EndsWith100AndEditionsDropTexts) {
-  virtual_presenter *keys = nullptr;
+  virtual_presenter* keys = nullptr;
   EXPECT_EQ(halt_with_key(100, keys), 100);
   EXPECT_EQ(to_utf8(con().screen().row_text(3)),
             " TEC 100: Fehler bei der Auswertung der FDA-Datei");
@@ -91,7 +91,7 @@ TEST_F(HaltTest, ErrorTableTextsWithTheirBlanks) {
   struct row {
     halt_edition edition;
     int code;
-    const char *text;
+    const char* text;
   };
   const row rows[] = {
       {halt_edition::current, 1,
@@ -113,7 +113,7 @@ TEST_F(HaltTest, ErrorTableTextsWithTheirBlanks) {
       {halt_edition::packcat, 100, ""},
       {halt_edition::packcat, 15, " TEC 15:  Fehler beim Zugriff auf einen Status im Katalog  "},
   };
-  for (const auto &[edition, code, text] : rows) {
+  for (const auto& [edition, code, text] : rows) {
     set_halt_edition(edition);
     EXPECT_EQ(to_utf8(halt_text(code)), text) << "code " << code;
   }
@@ -123,7 +123,7 @@ TEST_F(HaltTest, ErrorTableTextsWithTheirBlanks) {
 }
 
 TEST_F(HaltTest, NoWaitAfterErrorReadsNoKey) {
-  auto &keys = install_virtual_console();
+  auto& keys = install_virtual_console();
   keys.push_keys("k");
   gtools().no_wait_after_error = true;
   EXPECT_THROW(_halt(3), process_end);
@@ -132,11 +132,11 @@ TEST_F(HaltTest, NoWaitAfterErrorReadsNoKey) {
 }
 
 TEST_F(HaltTest, EndOfInputDoesNotHang) {
-  auto &keys = install_virtual_console();
+  auto& keys = install_virtual_console();
   try {
     _halt(8);
     FAIL();
-  } catch (const process_end &end) {
+  } catch (const process_end& end) {
     EXPECT_EQ(end.code(), 8);
   }
   EXPECT_EQ(keys.waits, 1);

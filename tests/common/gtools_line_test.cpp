@@ -78,7 +78,9 @@ TEST(LinePresenter, ReadLineAtEndOfInput) {
       {"", "Name:\n<>\n"},
       {"abc", "Name:abc\n<abc>\n"},
       {"abc\r\n", "Name:abc\n<abc>\n"},
-      {"\xc3\xa4" "b\nx", "Name:äb\n<äb>\n"},
+      {"\xc3\xa4"
+       "b\nx",
+       "Name:äb\n<äb>\n"},
   };
   for (const auto& [input, out] : cases) {
     const auto r = run_program("halt_demo", {"ask"}, dir.path().string(), input);

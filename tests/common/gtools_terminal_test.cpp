@@ -20,16 +20,16 @@ using namespace talix::test;
 
 namespace {
 
-std::string shell_quote(const std::string &s) {
+std::string shell_quote(const std::string& s) {
   std::string q = "'";
   for (const char c : s)
     q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
 
-std::string run_command(const std::string &command) {
+std::string run_command(const std::string& command) {
   std::string out;
-  if (FILE *p = ::popen(command.c_str(), "r")) {
+  if (FILE* p = ::popen(command.c_str(), "r")) {
     char buf[4096];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
@@ -43,7 +43,7 @@ bool have_tmux() {
   return std::system("command -v tmux >/dev/null 2>&1") == 0;
 }
 
-std::vector<std::string> split_lines(const std::string &text) {
+std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) {
@@ -53,7 +53,7 @@ std::vector<std::string> split_lines(const std::string &text) {
   return lines;
 }
 
-bool wait_for(const std::function<bool()> &ready) {
+bool wait_for(const std::function<bool()>& ready) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < until) {
     if (ready()) return true;
@@ -62,7 +62,7 @@ bool wait_for(const std::function<bool()> &ready) {
   return ready();
 }
 
-bool exists(const std::string &path) {
+bool exists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
 }
 
@@ -72,37 +72,36 @@ bool exists(const std::string &path) {
 // name and then renamed, so a test never reads a file the shell has created but not yet filled.
 class tmux_pane {
 public:
-  tmux_pane(int cols, int rows, const std::string &program_args, const scratch_dir &dir)
+  tmux_pane(int cols, int rows, const std::string& program_args, const scratch_dir& dir)
       : socket_("talix-console-" + std::to_string(::getpid()) + "-" + std::to_string(++count_)),
         dir_(dir) {
     const std::string program =
         "env -u LC_ALL -u LC_CTYPE -u TALIX_CONSOLE TERM=xterm-256color LANG=C " +
         program_path("halt_demo") + " " + program_args;
-    const std::string script = "trap : INT; cd " + shell_quote(dir.path().string()) +
-                               " && stty -g > before; " + program +
-                               "; echo $? > code; stty -g > after.new; mv after.new after; " +
-                               "sleep 120";
+    const std::string script =
+        "trap : INT; cd " + shell_quote(dir.path().string()) + " && stty -g > before; " + program +
+        "; echo $? > code; stty -g > after.new; mv after.new after; " + "sleep 120";
     tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
          shell_quote(script));
   }
   ~tmux_pane() { tmux("kill-server"); }
 
-  std::string tmux(const std::string &args) const {
+  std::string tmux(const std::string& args) const {
     return run_command("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
   std::vector<std::string> capture() const { return split_lines(tmux("capture-pane -p")); }
-  std::string flag(const std::string &name) const {
+  std::string flag(const std::string& name) const {
     std::string v = tmux("display-message -p '#{" + name + "}'");
     while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
       v.pop_back();
     return v;
   }
-  bool shows(const std::string &text) const {
-    for (const auto &l : capture())
+  bool shows(const std::string& text) const {
+    for (const auto& l : capture())
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
-  void send(const std::string &key) const { tmux("send-keys " + key); }
+  void send(const std::string& key) const { tmux("send-keys " + key); }
   // The exit code the shell saw, once the program has ended.
   std::string exit_code() const {
     if (!wait_for([&] { return exists(dir_ / "code") && exists(dir_ / "after"); })) return "none";
@@ -118,7 +117,7 @@ public:
 private:
   static inline int count_ = 0;
   std::string socket_;
-  const scratch_dir &dir_;
+  const scratch_dir& dir_;
 };
 
 class TerminalTest : public ::testing::Test {
@@ -168,11 +167,11 @@ TEST_F(TerminalTest, KeysDecodeToPcCodesAndCtrlCRestoresTheTerminal) {
   scratch_dir dir;
   tmux_pane pane(80, 25, "keys keys.txt", dir);
   ASSERT_TRUE(wait_for([&] { return pane.shows("Fenster offen"); }));
-  const std::vector<std::string> keys = {
-      "Up",     "Down",   "Left", "Right", "PPage", "NPage", "IC",  "DC",  "Home", "End", "Enter",
-      "Escape", "BSpace", "C-e",  "C-x",   "C-s",   "C-d",   "C-g", "C-v", "C-y",  "F1",  "a",
-      "ä"};
-  for (const auto &k : keys) {
+  const std::vector<std::string> keys = {"Up",     "Down", "Left", "Right", "PPage", "NPage",
+                                         "IC",     "DC",   "Home", "End",   "Enter", "Escape",
+                                         "BSpace", "C-e",  "C-x",  "C-s",   "C-d",   "C-g",
+                                         "C-v",    "C-y",  "F1",   "a",     "ä"};
+  for (const auto& k : keys) {
     pane.send(k);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
@@ -182,7 +181,7 @@ TEST_F(TerminalTest, KeysDecodeToPcCodesAndCtrlCRestoresTheTerminal) {
   wait_for([&] {
     got.clear();
     if (exists(dir / "keys.txt"))
-      for (const auto &l : split_lines(read_file(dir / "keys.txt")))
+      for (const auto& l : split_lines(read_file(dir / "keys.txt")))
         got += l + " ";
     return got.size() >= expected.size();
   });
@@ -231,7 +230,7 @@ TEST_F(TerminalTest, TerminalsLargerAndSmallerThanTheScreen) {
     if (cols > 80) {
       // The 80 x 25 screen sits at the top-left corner.
       EXPECT_EQ(lines[9], std::string(19, ' ') + "╔════════════════ Demo ═════════════════╗");
-      for (const auto &l : lines)
+      for (const auto& l : lines)
         EXPECT_LE(l.size(), 80u * 3);
     } else {
       // What fits is shown: the frame up to the terminal's last column.

@@ -162,7 +162,9 @@ TEST(StatrecTest, EveryFieldLiesAtItsOffset) {
       {"pic_point", 879, i16, [](statrec& s) { s.pic_point = 258; }},
   };
   const std::pair<const char*, layers<layer_count> statrec::*> layer_arrays[] = {
-      {"botem", &statrec::botem}, {"bofeu", &statrec::bofeu}, {"nin", &statrec::nin},
+      {"botem", &statrec::botem},
+      {"bofeu", &statrec::bofeu},
+      {"nin", &statrec::nin},
       {"amn", &statrec::amn}};
   for (int a = 0; a < 4; ++a)
     for (int i = 1; i <= layer_count; ++i)

@@ -6,7 +6,7 @@ using namespace talix;
 
 TEST(Console, WriteWrapsAndScrollsInsideTheWindow) {
   install_virtual_console();
-  auto &c = con();
+  auto& c = con();
   c.window(10, 5, 14, 6);
   c.clrscr();
   c.write("abcdefg");
@@ -21,7 +21,7 @@ TEST(Console, WriteWrapsAndScrollsInsideTheWindow) {
 }
 
 TEST(Console, EndOfInputAnswersEscSoWaitsNeverHang) {
-  auto &keys = install_virtual_console();
+  auto& keys = install_virtual_console();
   keys.push_keys("a");
   EXPECT_EQ(con().read_key(), 'a');
   EXPECT_FALSE(con().input_ended());
@@ -31,8 +31,8 @@ TEST(Console, EndOfInputAnswersEscSoWaitsNeverHang) {
 }
 
 TEST(Console, ControlCharactersActAsOnTheDosConsole) {
-  auto &v = install_virtual_console();
-  auto &c = con();
+  auto& v = install_virtual_console();
+  auto& c = con();
   c.write("abc\bX\rY\nZ\a");
   EXPECT_EQ(c.screen().row_text(1), "YbX");
   EXPECT_EQ(c.screen().row_text(2), " Z"); // a line feed keeps the column
@@ -60,7 +60,7 @@ TEST(Console, ControlCharactersActAsOnTheDosConsole) {
 }
 
 TEST(Console, ReadLineEchoesAndEndsTheLine) {
-  auto &v = install_virtual_console();
+  auto& v = install_virtual_console();
   v.lines.push_back("S__DEMO.stc");
   con().write("Name:");
   EXPECT_EQ(con().read_line(), "S__DEMO.stc");
@@ -71,7 +71,7 @@ TEST(Console, ReadLineEchoesAndEndsTheLine) {
 
 TEST(Console, ScreenTextShowsGlyphsAndCutsBlankEnds) {
   install_virtual_console();
-  auto &c = con();
+  auto& c = con();
   c.put_cell(3, 2, {201, 0x1F});
   c.put_cell(4, 2, {205, 0x1F});
   c.put_cell(5, 2, {0x84, 0x1F}); // ä
@@ -85,7 +85,7 @@ TEST(Console, ScreenTextShowsGlyphsAndCutsBlankEnds) {
 
 TEST(Console, PresenterChoice) {
   struct row {
-    const char *env;
+    const char* env;
     bool in, out;
     presenter_kind kind;
   };
@@ -98,7 +98,7 @@ TEST(Console, PresenterChoice) {
       {"terminal", false, false, presenter_kind::terminal},
       {"other", true, true, presenter_kind::terminal},
   };
-  for (const auto &[env, in, out, kind] : rows)
+  for (const auto& [env, in, out, kind] : rows)
     EXPECT_EQ(choose_presenter(env, in, out), kind) << (env ? env : "(unset)") << in << out;
 }
 
@@ -144,7 +144,7 @@ TEST(Console, KeyBytesDecodeToPcCodes) {
       {"\xc3", false, {}, 0},
       {"\xe2\x95\x94", false, {201}, 3},
   };
-  for (const auto &r : rows) {
+  for (const auto& r : rows) {
     const auto k = decode_key_bytes(r.bytes, r.complete);
     EXPECT_EQ(k.codes, r.codes) << testing::PrintToString(r.bytes);
     EXPECT_EQ(k.used, r.used) << testing::PrintToString(r.bytes);

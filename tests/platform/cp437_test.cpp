@@ -12,5 +12,7 @@ TEST(Cp437, RoundTripsGermanTextAndBoxCharacters) {
   EXPECT_EQ(static_cast<unsigned char>(bytes[26]), 201); // ╔
   EXPECT_EQ(to_utf8(bytes), utf8);
   EXPECT_EQ(from_utf8("€"), "?");
-  EXPECT_EQ(from_utf8(std::string("a\xff" "b")), "a?b");
+  EXPECT_EQ(from_utf8(std::string("a\xff"
+                                  "b")),
+            "a?b");
 }
