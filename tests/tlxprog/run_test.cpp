@@ -9,7 +9,6 @@
 #include "cp437.h"
 #include "fixture_db.h"
 #include "gtools.h"
-#include "process.h"
 #include "prognose.h"
 #include "report.h"
 #include "test_support.h"
@@ -161,15 +160,11 @@ struct outcome {
   std::string screen; // everything written to the screen, code page 437
 };
 
+// Runs TLXPROG in this process with no keys typed.
 outcome run_here(const std::vector<std::string>& args) {
-  virtual_presenter& screen = install_virtual_console();
-  int code = 0;
-  try {
-    code = run(args);
-  } catch (const process_end& e) {
-    code = e.code();
-  }
-  return {code, screen.transcript};
+  int returned = -1;
+  const test::ending e = test::run_to_end([&] { returned = run(args); }, "");
+  return {e.code == -1 ? returned : e.code, e.transcript};
 }
 
 TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
