@@ -12,28 +12,18 @@
 #include "console.h"
 #include "cp437.h"
 #include "dospath.h"
-#include "process.h"
 #include "test_support.h"
 #include "tlxstat.h"
 
 using namespace talix;
 using talix::test::read_file;
+using talix::test::run_to_end;
 using talix::test::scratch_dir;
 using talix::test::write_file;
 
 namespace {
 
 using bytes881 = std::array<std::uint8_t, 881>;
-
-// Runs f and returns the code of the process end it causes (-1 when it returns).
-int end_code(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const process_end& end) {
-    return end.code();
-  }
-  return -1;
-}
 
 void set(bytes881& b, int offset, std::initializer_list<std::uint8_t> v) {
   std::copy(v.begin(), v.end(), b.begin() + offset);
@@ -93,10 +83,9 @@ int link_at(const std::string& file, int k, int which) {
 
 class CatalogTest : public ::testing::Test {
 protected:
-  void SetUp() override { screen = &install_virtual_console(); }
+  void SetUp() override { install_virtual_console(); }
   std::string path(const std::string& name) const { return dir / name; }
   scratch_dir dir;
-  virtual_presenter* screen = nullptr;
 };
 
 } // namespace
@@ -297,17 +286,17 @@ TEST_F(CatalogTest, ReadingBeyondTheLastElementStopsWithError15) {
   EXPECT_EQ(status_lesen(cat, 3).tag, 2);
   EXPECT_EQ(satz_next(), -1);
 
-  EXPECT_EQ(end_code([&] { status_lesen(cat, 4); }), 15);
-  EXPECT_EQ(screen->transcript.substr(0, screen->transcript.find(" TEC")),
+  const auto beyond = run_to_end([&] { status_lesen(cat, 4); });
+  EXPECT_EQ(beyond.code, 15);
+  EXPECT_EQ(beyond.transcript.substr(0, beyond.transcript.find(" TEC")),
             cp("Statusdatei " + cat + " enthält nur    3 Sätze !\n" +
                " Zugriff auf Satz    4 nicht möglich\n ! Abbruch unvermeidbar !\n"));
-  EXPECT_NE(
-      screen->transcript.find(cp(" TEC 15:  Fehler beim Zugriff auf einen Status im Katalog")),
-      std::string::npos);
+  EXPECT_NE(beyond.transcript.find(cp(" TEC 15:  Fehler beim Zugriff auf einen Status im Katalog")),
+            std::string::npos);
 
-  screen = &install_virtual_console();
-  EXPECT_EQ(end_code([&] { status_lesen(cat, -2); }), 15);
-  EXPECT_NE(screen->transcript.find(cp(" Zugriff auf Satz   -2 nicht möglich")), std::string::npos);
+  const auto below = run_to_end([&] { status_lesen(cat, -2); });
+  EXPECT_EQ(below.code, 15);
+  EXPECT_NE(below.transcript.find(cp(" Zugriff auf Satz   -2 nicht möglich")), std::string::npos);
 }
 
 TEST_F(CatalogTest, NamesWithoutFullStopOpenTheStcFileWhateverItsCase) {
@@ -321,8 +310,9 @@ TEST_F(CatalogTest, NamesWithoutFullStopOpenTheStcFileWhateverItsCase) {
 
 TEST_F(CatalogTest, MissingCatalogStopsWithError1) {
   const std::string cat = path("S__NIX");
-  EXPECT_EQ(end_code([&] { get_cat_dir(cat); }), 1);
-  EXPECT_EQ(screen->transcript.substr(0, screen->transcript.find(" TEC")),
+  const auto missing = run_to_end([&] { get_cat_dir(cat); });
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.transcript.substr(0, missing.transcript.find(" TEC")),
             cp("Statusdatei " + cat + ".stc nicht gefunden \n ! Abbruch unvermeidbar !\n"));
   EXPECT_EQ(con().screen().row_text(3),
             cp(" TEC  1:  Fehler beim Öffnen einer Datei / Datei nicht gefunden"));
@@ -336,7 +326,7 @@ TEST_F(CatalogTest, RefusedAppendLeavesTheFileAsItWas) {
   status_schreiben(cat, status_of("___10", 1), n);
   const std::string before = read_file(cat);
   int beyond = 2;
-  EXPECT_EQ(end_code([&] { status_schreiben(cat, status_of("___10", 2), beyond); }), 15);
+  EXPECT_EQ(run_to_end([&] { status_schreiben(cat, status_of("___10", 2), beyond); }).code, 15);
   EXPECT_EQ(beyond, 2);
   EXPECT_EQ(read_file(cat), before);
 
@@ -345,10 +335,10 @@ TEST_F(CatalogTest, RefusedAppendLeavesTheFileAsItWas) {
   write_file(full, "");
   ASSERT_EQ(::truncate(full.c_str(), 885L * 32768), 0);
   int start = -1;
-  screen = &install_virtual_console();
-  EXPECT_EQ(end_code([&] { status_schreiben(full, status_of("___10", 1), start); }), 15);
+  const auto refused = run_to_end([&] { status_schreiben(full, status_of("___10", 1), start); });
+  EXPECT_EQ(refused.code, 15);
   EXPECT_EQ(std::filesystem::file_size(full), 885u * 32768);
-  EXPECT_NE(screen->transcript.find(cp("ist voll (32767 Sätze)")), std::string::npos);
+  EXPECT_NE(refused.transcript.find(cp("ist voll (32767 Sätze)")), std::string::npos);
 }
 
 TEST_F(CatalogTest, DirectoryListsEveryChainAndCountsOnlyTheFirstOfAField) {
