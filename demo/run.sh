@@ -12,16 +12,13 @@ bin=build/bin
 work=out/demo
 programs=(dbftool startgen tlxsim tlxprog)
 
-missing=0
-for p in "${programs[@]}"; do [ -x "$bin/$p" ] || missing=1; done
-if [ $missing -eq 1 ]; then
+# Configure once; then an up-to-date build is a quick no-op and a stale one is brought up to date.
+bash tools/install-deps.sh
+if [ ! -f build/CMakeCache.txt ]; then
   echo "Building TALIX in build/ ..."
-  bash tools/install-deps.sh
-  if [ ! -f build/CMakeCache.txt ]; then
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-  fi
-  cmake --build build -j"$(nproc)" --target "${programs[@]}" >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
+cmake --build build -j"$(nproc)" --target "${programs[@]}" >/dev/null
 
 bash demo/build-demo.sh "$work" "$bin"
 
