@@ -34,6 +34,8 @@ std::string io_error_text(int code) {
     return "ungültiges Zahlenformat";
   case 205:
     return "Gleitkommaüberlauf";
+  case 207:
+    return "ungültige Gleitkommaoperation";
   default:
     return "E/A-Fehler";
   }

@@ -31,6 +31,7 @@ constexpr int disk_read = 100;
 constexpr int disk_write = 101;
 constexpr int invalid_numeric = 106;
 constexpr int float_overflow = 205;
+constexpr int invalid_float = 207;
 } // namespace io_code
 
 // The text of a run-time error code ("Datei nicht gefunden", ...).

@@ -13,7 +13,9 @@ constexpr double fraction_scale = 549755813888.0; // 2^39
 
 real6_bytes encode_real6(double value) {
   real6_bytes out{};
-  if (value == 0.0 || std::isnan(value)) return out;
+  // Not a number is the trace of a failed computation (0/0); storing it as 0 would hide that.
+  if (std::isnan(value)) io_error(io_code::invalid_float, "real");
+  if (value == 0.0) return out;
   const bool negative = value < 0;
   int exp2 = 0;
   // frexp gives m in [0.5, 1); the format wants 1.f, so the exponent is one lower.
@@ -25,7 +27,7 @@ real6_bytes encode_real6(double value) {
     ++exponent;
   }
   if (exponent < 1) return out;
-  if (exponent > 255 || std::isinf(value)) io_error(205, "real");
+  if (exponent > 255 || std::isinf(value)) io_error(io_code::float_overflow, "real");
   auto f = static_cast<std::uint64_t>(fraction);
   out[0] = static_cast<std::uint8_t>(exponent);
   for (int i = 1; i <= 5; ++i) {

@@ -10,7 +10,8 @@ namespace talix {
 using real6_bytes = std::array<std::uint8_t, 6>;
 
 // Rounds to the nearest value the format can hold (ties to even). Values too small for the
-// format become 0; values too large end the process with run-time error 205.
+// format become 0; values too large end the process with run-time error 205, not a number with
+// run-time error 207.
 real6_bytes encode_real6(double value);
 double decode_real6(const std::uint8_t* bytes);
 inline double decode_real6(const real6_bytes& bytes) {

@@ -67,6 +67,16 @@ TEST(Real6, ExtremesOfTheFormat) {
   EXPECT_FALSE(std::signbit(decode_real6(real6_bytes{0, 0, 0, 0, 0, 0x80})));
 }
 
+// A computation that went wrong (0/0) is not stored as a plausible 0.
+TEST(Real6, NotANumberIsRunTimeError207) {
+  try {
+    encode_real6(std::nan(""));
+    ADD_FAILURE() << "NaN was stored";
+  } catch (const process_end& end) {
+    EXPECT_EQ(end.code(), 207);
+  }
+}
+
 TEST(Real6, ValuesBeyondTheLargestAreRunTimeError205) {
   const double largest = std::ldexp(2.0 - std::ldexp(1.0, -39), 126);
   // Half a step above the largest value rounds up to 2^127, which the format cannot hold.
