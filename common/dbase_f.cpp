@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <csignal>
@@ -50,7 +51,9 @@ bool mapping_wanted = true;
 // system found no room for a changed page) raises SIGBUS at the access. Copies to and from the
 // mapping catch it and report failure, so the table ends with the run-time error a failed read
 // or write gives; a SIGBUS anywhere else goes to the handler that was there before.
-thread_local sigjmp_buf* copy_fault = nullptr;
+// volatile, and fenced below: the handler reads it, so the compiler must not drop or move the
+// stores around the copy (it sees no other reader and would remove the first one).
+thread_local sigjmp_buf* volatile copy_fault = nullptr;
 struct sigaction bus_before {};
 
 extern "C" void on_bus_error(int, siginfo_t*, void*) {
@@ -79,7 +82,9 @@ bool mapped_copy(void* to, const void* from, std::size_t n) {
     return false;
   }
   copy_fault = &here;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   std::memcpy(to, from, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   copy_fault = nullptr;
   return true;
 }
