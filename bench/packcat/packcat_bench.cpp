@@ -97,10 +97,10 @@ int main(int argc, char** argv) {
                  "  to the catalog size (goal <= 2).\n";
     return 0;
   }
-  talix::catgen::mix_spec spec;
-  spec.elements = static_cast<int>(arg_value(args, "N", 32767));
-  spec.fields = static_cast<int>(arg_value(args, "M", 3000));
-  spec.mean_chain = static_cast<int>(arg_value(args, "L", 4));
+  talix::catgen::mix_layout mix;
+  mix.elements = static_cast<int>(arg_value(args, "N", 32767));
+  mix.fields = static_cast<int>(arg_value(args, "M", 3000));
+  mix.mean_chain = static_cast<int>(arg_value(args, "L", 4));
   const int runs = static_cast<int>(std::max(1L, arg_value(args, "RUNS", 7)));
 
   fs::path dir = arg_text(args, "DIR");
@@ -119,10 +119,10 @@ int main(int argc, char** argv) {
   const std::string packcat = (bin / "packcat").string();
 
   const fs::path pristine = dir / "pristine.stc";
-  const int chains = talix::catgen::write_mix(pristine.string(), spec);
+  const int chains = talix::catgen::write_mix(pristine.string(), mix);
   const auto size = static_cast<double>(fs::file_size(pristine));
-  std::printf("catalog: %d statuses of %d fields in %d chains, %.0f bytes, in %s\n", spec.elements,
-              spec.fields, chains, size, dir.c_str());
+  std::printf("catalog: %d statuses of %d fields in %d chains, %.0f bytes, in %s\n", mix.elements,
+              mix.fields, chains, size, dir.c_str());
 
   std::vector<double> cp_times, pack_times, cp_cpu, pack_cpu;
   long pack_rss = 0, cp_rss = 0;

@@ -132,20 +132,20 @@ void write_chains(const std::string& catalog, const std::vector<chain_spec>& cha
   }
 }
 
-int write_mix(const std::string& catalog, const mix_spec& spec) {
+int write_mix(const std::string& catalog, const mix_layout& mix) {
   const std::string file = catalog_file_name(catalog);
   create(file);
-  splitmix r(spec.seed);
-  std::vector<int> chain_end(static_cast<std::size_t>(spec.fields), 0);
-  std::vector<int> day(static_cast<std::size_t>(spec.fields), 0);
+  splitmix r(mix.seed);
+  std::vector<int> chain_end(static_cast<std::size_t>(mix.fields), 0);
+  std::vector<int> day(static_cast<std::size_t>(mix.fields), 0);
   int chains = 0;
-  for (int e = 1; e <= spec.elements; ++e) {
-    const auto f = static_cast<std::size_t>(r.below(spec.fields));
-    const bool start = chain_end[f] == 0 || r.below(spec.mean_chain) == 0;
+  for (int e = 1; e <= mix.elements; ++e) {
+    const auto f = static_cast<std::size_t>(r.below(mix.fields));
+    const bool start = chain_end[f] == 0 || r.below(mix.mean_chain) == 0;
     int n = start ? no_link : chain_end[f];
     if (start) ++chains;
     status_schreiben(file,
-                     sample_status(field_name(static_cast<int>(f)), day[f]++, start, spec.seed), n);
+                     sample_status(field_name(static_cast<int>(f)), day[f]++, start, mix.seed), n);
     chain_end[f] = n;
   }
   return chains;
@@ -159,7 +159,7 @@ int run(const std::vector<std::string>& args) {
   const std::string& catalog = args[0];
   if (args.size() < 2) return usage_error("nothing to write: give chains or N= and M=");
   std::vector<chain_spec> chains;
-  mix_spec mix;
+  mix_layout mix;
   bool have_n = false, have_m = false;
   long total = 0;
   for (std::size_t i = 1; i < args.size(); ++i) {

@@ -44,9 +44,9 @@ TEST(CatgenTest, ChainsAreWrittenOneAfterAnother) {
 
 TEST(CatgenTest, MixedCatalogIsDeterministicAndConsistentlyLinked) {
   scratch_dir dir;
-  const catgen::mix_spec spec{2000, 120, 4, 3};
-  const int chains = catgen::write_mix(dir / "A.stc", spec);
-  catgen::write_mix(dir / "B.stc", spec);
+  const catgen::mix_layout mix{2000, 120, 4, 3};
+  const int chains = catgen::write_mix(dir / "A.stc", mix);
+  catgen::write_mix(dir / "B.stc", mix);
   catgen::write_mix(dir / "C.stc", {2000, 120, 4, 4});
   const std::string a = read_file(dir / "A.stc");
   EXPECT_EQ(a, read_file(dir / "B.stc"));
