@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "console.h"
 #include "dbase_f.h"
 #include "numtext.h"
@@ -156,9 +157,7 @@ int main(int argc, char** argv) {
       ours.push_back(seconds([&] { return scan_db_file(path); }, sum_ours));
       theirs.push_back(seconds([&] { return scan_shapelib(path); }, sum_theirs));
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    const double a = ours[runs / 2], b = theirs[runs / 2]; // medians
+    const double a = talix::bench::median(ours), b = talix::bench::median(theirs);
     std::printf("%10ld %7d %12.4f %12.4f %12.0f %7.3f\n", records, runs, a, b, records / a, a / b);
     if (std::abs(sum_ours - sum_theirs) > 1e-6 * std::abs(sum_theirs)) {
       std::printf("  the sums differ: db_file %.3f, shapelib %.3f\n", sum_ours, sum_theirs);

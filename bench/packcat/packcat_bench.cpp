@@ -1,13 +1,9 @@
 // Times PACKCAT on a large synthetic catalog against cp of the same file, run side by side in
 // one session, and compares PACKCAT's peak memory with the size of the catalog.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,58 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "catgen.h"
 
 namespace fs = std::filesystem;
+using talix::bench::median;
 
 namespace {
-
-struct measured {
-  double seconds = 0;
-  double cpu_seconds = 0; // user and system time of the child
-  long max_rss_kb = 0;
-  int exit_code = -1;
-};
-
-// Starts a program in `dir` with standard input from /dev/null and output discarded, and waits
-// for it; wall time from fork to the end of the child, peak memory from the child's usage.
-measured run_timed(const std::string& exe, const std::vector<std::string>& args,
-                   const fs::path& dir) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    std::perror("fork");
-    std::exit(1);
-  }
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
-    ::setenv("TALIX_CONSOLE", "line", 1);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  measured m;
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  m.max_rss_kb = usage.ru_maxrss;
-  auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  m.cpu_seconds = secs(usage.ru_utime) + secs(usage.ru_stime);
-  m.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return m;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 long arg_value(const std::vector<std::string>& args, const std::string& key, long fallback) {
   for (const auto& a : args) {
@@ -115,8 +66,7 @@ int main(int argc, char** argv) {
     dir = pattern;
   }
   fs::create_directories(dir);
-  const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-  const std::string packcat = (bin / "packcat").string();
+  const std::string packcat = talix::bench::program_beside_self("packcat");
 
   const fs::path pristine = dir / "pristine.stc";
   const int chains = talix::catgen::write_mix(pristine.string(), mix);
@@ -130,10 +80,12 @@ int main(int argc, char** argv) {
     fs::copy_file(pristine, dir / "S__BENCH.stc", fs::copy_options::overwrite_existing);
     fs::remove(dir / "S__BENCH.bak");
     fs::remove(dir / "copy.stc");
-    measured cp, pack;
+    talix::bench::child_run cp, pack;
     // Alternate the order, so neither profits from the other one's cache state.
-    auto run_cp = [&] { cp = run_timed("/bin/cp", {"pristine.stc", "copy.stc"}, dir); };
-    auto run_pack = [&] { pack = run_timed(packcat, {"S__BENCH"}, dir); };
+    auto run_cp = [&] {
+      cp = talix::bench::run_child("/bin/cp", {"pristine.stc", "copy.stc"}, {dir});
+    };
+    auto run_pack = [&] { pack = talix::bench::run_child(packcat, {"S__BENCH"}, {dir}); };
     if (i % 2 == 0)
       run_cp(), run_pack();
     else

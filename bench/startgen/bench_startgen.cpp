@@ -2,8 +2,6 @@
 // side by side: once as the shell runs it (one process per field) and once in-process (the
 // program's own work without process start). The larger database may cost at most 1.5 times as
 // much per field.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "console.h"
 #include "dbf_table.h"
 #include "numtext.h"
-#include "process.h"
 #include "startgen.h"
 
 namespace fs = std::filesystem;
@@ -91,34 +89,6 @@ void make_database(const fs::path& dir, int fields) {
             rows);
 }
 
-// Runs the startgen executable as the shell would; returns its exit code.
-int run_process(const std::string& exe, const std::vector<std::string>& args) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int devnull = ::open("/dev/null", O_RDWR);
-    ::dup2(devnull, 0), ::dup2(devnull, 1), ::dup2(devnull, 2);
-    ::setenv("TALIX_CONSOLE", "line", 1);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int run_in_process(const std::vector<std::string>& args) {
-  try {
-    return talix::startgen::run(args);
-  } catch (const talix::process_end& e) {
-    return e.code();
-  }
-}
-
 // Seconds per field for one pass over every field of a fresh database, in random field order.
 double pass(const fs::path& root, int fields, bool as_process, const std::string& exe,
             unsigned seed) {
@@ -132,7 +102,8 @@ double pass(const fs::path& root, int fields, bool as_process, const std::string
   const auto start = clock_type::now();
   for (int i : order) {
     const std::vector<std::string> args = {"DB=BENCH", "S=" + field_id(i), "PTH=" + dir.string()};
-    const int code = as_process ? run_process(exe, args) : run_in_process(args);
+    const int code = as_process ? talix::bench::run_child(exe, args).exit_code
+                                : talix::bench::run_in_process(talix::startgen::run, args);
     if (code != 0) {
       std::fprintf(stderr, "bench_startgen: startgen ended with %d for field %s\n", code,
                    field_id(i).c_str());
@@ -144,18 +115,12 @@ double pass(const fs::path& root, int fields, bool as_process, const std::string
   return seconds / fields;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
   // Optional arguments: the startgen executable (default: beside this program) and the number
   // of repetitions of each pass (default 3; the median counts).
-  const fs::path self = fs::canonical("/proc/self/exe");
-  const std::string exe = argc > 1 ? argv[1] : (self.parent_path() / "startgen").string();
+  const std::string exe = argc > 1 ? argv[1] : talix::bench::program_beside_self("startgen");
   const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   if (!fs::exists(exe)) {
     std::fprintf(stderr, "bench_startgen: %s not found (build the target startgen)\n", exe.c_str());
@@ -174,7 +139,7 @@ int main(int argc, char** argv) {
       small.push_back(pass(root, 20, as_process, exe, 1000 + r));
       large.push_back(pass(root, 2000, as_process, exe, 2000 + r));
     }
-    const double s = median(small), l = median(large), ratio = l / s;
+    const double s = talix::bench::median(small), l = talix::bench::median(large), ratio = l / s;
     std::printf("startgen %-11s   20 fields: %8.3f ms per field   2000 fields: %8.3f ms per "
                 "field   ratio %.2f (limit %.1f)%s\n",
                 as_process ? "(process)" : "(in-process)", s * 1e3, l * 1e3, ratio, limit,

@@ -2,13 +2,9 @@
 // side by side in this process, and prints the ratio of the two.
 //
 //   sunrad_bench [records] [rounds]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "dbf_table.h"
 #include "numtext.h"
-
-extern char** environ;
 
 namespace {
 
@@ -57,36 +52,12 @@ std::vector<std::vector<std::string>> weather_days(int records) {
 
 // Runs a program to its end with its output thrown away; returns the seconds it took.
 double timed_run(const std::string& program, const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const auto& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) {
-    std::fprintf(stderr, "cannot start %s\n", program.c_str());
-    std::exit(2);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  const talix::bench::child_run run = talix::bench::run_child(program, args, {{}, true});
+  if (run.exit_code != 0) {
     std::fprintf(stderr, "%s failed\n", program.c_str());
     std::exit(2);
   }
-  return seconds;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return run.seconds;
 }
 
 } // namespace
@@ -98,10 +69,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: sunrad_bench [records 1..32767] [rounds]\n");
     return 2;
   }
-  const std::string sunrad = (fs::canonical("/proc/self/exe").parent_path() / "sunrad").string();
+  const std::string sunrad = talix::bench::program_beside_self("sunrad");
   const fs::path dir = fs::temp_directory_path() / ("sunrad-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  setenv("TALIX_CONSOLE", "line", 1);
 
   const std::string master = (dir / "MASTER.DBF").string(), copy = (dir / "WETTER.DBF").string();
   talix::write_dbf(master,
@@ -121,7 +91,8 @@ int main(int argc, char** argv) {
   const auto size = fs::file_size(copy);
   fs::remove_all(dir);
 
-  const double copy_time = median(copy_times), run_time = median(sunrad_times);
+  const double copy_time = talix::bench::median(copy_times);
+  const double run_time = talix::bench::median(sunrad_times);
   std::printf("weather table: %d records, %ju bytes; median of %d rounds\n", records,
               static_cast<std::uintmax_t>(size), rounds);
   std::printf("cp      %9.4f s\n", copy_time);

@@ -2,8 +2,6 @@
 // 50 fields of one database, run side by side: as the shell runs it (one process for the whole
 // job) and in-process. The work per entry is the same in both jobs, so the time should grow
 // linearly: the ratio may be at most 11.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "console.h"
 #include "dbf_table.h"
-#include "process.h"
 #include "tlxprog.h"
 #include "tlxstat.h"
 
@@ -122,46 +120,13 @@ void write_job(const fs::path& file, int entries) {
   }
 }
 
-int run_process(const std::string& exe, const std::vector<std::string>& args, const fs::path& dir) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(127);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0), ::dup2(null, 1);
-    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-    for (const auto& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(exe.c_str(), argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-int run_in_process(const std::vector<std::string>& args) {
-  talix::install_virtual_console();
-  try {
-    return talix::prog::run(args);
-  } catch (const talix::process_end& e) {
-    return e.code();
-  }
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
   // Optional arguments: the tlxprog executable (default: beside this program) and the number of
   // repetitions (default 5; the median counts).
   const std::string exe =
-      fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(argv[0]).parent_path() / "tlxprog")
-          .string();
+      argc > 1 ? fs::absolute(argv[1]).string() : talix::bench::program_beside_self("tlxprog");
   const int reps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
   const fs::path dir = fs::temp_directory_path() / ("tlxprog-bench-" + std::to_string(::getpid()));
@@ -179,7 +144,13 @@ int main(int argc, char** argv) {
         // The data path on the command line, as the shell gives it.
         const std::vector<std::string> args = {"PFAD=" + dir.string(), job,
                                                (dir / "OUT.PXT").string()};
-        const int code = as_process ? run_process(exe, args, dir) : run_in_process(args);
+        int code = 0;
+        if (as_process) {
+          code = talix::bench::run_child(exe, args, {dir, true}).exit_code;
+        } else {
+          talix::install_virtual_console();
+          code = talix::bench::run_in_process(talix::prog::run, args);
+        }
         const double s = std::chrono::duration<double>(clock_type::now() - t0).count();
         if (code != 0) {
           std::fprintf(stderr, "tlxprog ended with code %d\n", code);
@@ -189,7 +160,8 @@ int main(int argc, char** argv) {
         (is_large ? large : small).push_back(s);
       }
     }
-    const double ts = median(small), tl = median(large), ratio = tl / ts;
+    const double ts = talix::bench::median(small), tl = talix::bench::median(large);
+    const double ratio = tl / ts;
     std::printf("tlxprog (%s)  %4d entries: %8.1f ms  %4d entries: %8.1f ms  %7.0f entries/s  "
                 "ratio %.2f (limit %.0f)\n",
                 as_process ? "process   " : "in-process", small_job, ts * 1000, large_job,
