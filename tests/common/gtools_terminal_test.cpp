@@ -15,33 +15,11 @@
 #include <vector>
 
 #include "test_support.h"
+#include "tmux_session.h"
 
 using namespace talix::test;
 
 namespace {
-
-std::string shell_quote(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string run_command(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-      out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
-
-bool have_tmux() {
-  return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -51,15 +29,6 @@ std::vector<std::string> split_lines(const std::string& text) {
     lines.push_back(l);
   }
   return lines;
-}
-
-bool wait_for(const std::function<bool()>& ready) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < until) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return ready();
 }
 
 bool exists(const std::string& path) {
@@ -73,35 +42,25 @@ bool exists(const std::string& path) {
 class tmux_pane {
 public:
   tmux_pane(int cols, int rows, const std::string& program_args, const scratch_dir& dir)
-      : socket_("talix-console-" + std::to_string(::getpid()) + "-" + std::to_string(++count_)),
-        dir_(dir) {
+      : session_("talix-console"), dir_(dir) {
     const std::string program =
         "env -u LC_ALL -u LC_CTYPE -u TALIX_CONSOLE TERM=xterm-256color LANG=C " +
         program_path("halt_demo") + " " + program_args;
     const std::string script =
         "trap : INT; cd " + shell_quote(dir.path().string()) + " && stty -g > before; " + program +
         "; echo $? > code; stty -g > after.new; mv after.new after; " + "sleep 120";
-    tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-         shell_quote(script));
+    session_.start(cols, rows, script);
   }
-  ~tmux_pane() { tmux("kill-server"); }
 
-  std::string tmux(const std::string& args) const {
-    return run_command("env -u TMUX tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
-  }
-  std::vector<std::string> capture() const { return split_lines(tmux("capture-pane -p")); }
-  std::string flag(const std::string& name) const {
-    std::string v = tmux("display-message -p '#{" + name + "}'");
-    while (!v.empty() && (v.back() == '\n' || v.back() == ' '))
-      v.pop_back();
-    return v;
-  }
+  std::string tmux(const std::string& args) const { return session_.tmux(args); }
+  std::vector<std::string> capture() const { return split_lines(session_.capture()); }
+  std::string flag(const std::string& name) const { return session_.flag(name); }
   bool shows(const std::string& text) const {
     for (const auto& l : capture())
       if (l.find(text) != std::string::npos) return true;
     return false;
   }
-  void send(const std::string& key) const { tmux("send-keys " + key); }
+  void send(const std::string& key) const { session_.send(key); }
   // The exit code the shell saw, once the program has ended.
   std::string exit_code() const {
     if (!wait_for([&] { return exists(dir_ / "code") && exists(dir_ / "after"); })) return "none";
@@ -115,15 +74,14 @@ public:
   }
 
 private:
-  static inline int count_ = 0;
-  std::string socket_;
+  tmux_session session_;
   const scratch_dir& dir_;
 };
 
 class TerminalTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!tmux_available()) GTEST_SKIP() << "tmux is not installed";
   }
 };
 
@@ -203,7 +161,7 @@ TEST_F(TerminalTest, TermSignalRestoresTheTerminal) {
   const std::string shell = pane.flag("pane_pid");
   std::string children;
   wait_for([&] {
-    children = run_command("cat /proc/" + shell + "/task/" + shell + "/children 2>/dev/null");
+    children = shell_output("cat /proc/" + shell + "/task/" + shell + "/children 2>/dev/null");
     return !children.empty();
   });
   const int program = std::atoi(children.c_str());
