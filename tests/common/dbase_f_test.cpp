@@ -21,16 +21,10 @@
 namespace talix {
 namespace {
 
+using test::bytes;
 using test::read_file;
 using test::scratch_dir;
 using test::write_file;
-
-std::string bytes(std::initializer_list<int> list) {
-  std::string s;
-  for (int b : list)
-    s += static_cast<char>(b);
-  return s;
-}
 
 // What a program shows when a table error stops it.
 struct stop {

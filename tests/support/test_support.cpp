@@ -48,6 +48,13 @@ void write_file(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int b : values)
+    s += static_cast<char>(b);
+  return s;
+}
+
 // CTest hands a test only the first of several ENVIRONMENT settings that test discovery passes,
 // so the build also compiles the folders in as defaults.
 #ifndef TALIX_DEFAULT_BIN

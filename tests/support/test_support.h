@@ -3,6 +3,7 @@
 // programs.
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ private:
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// The bytes of the given values (0..255), for expected file contents written out by hand.
+std::string bytes(std::initializer_list<int> values);
 
 // Path of a built program (from TALIX_BIN) and of a file in the source tree (TALIX_SOURCE).
 std::string program_path(const std::string& name);

@@ -10,17 +10,11 @@
 namespace talix {
 namespace {
 
+using test::bytes;
 using test::read_file;
 using test::run_program;
 using test::scratch_dir;
 using test::write_file;
-
-std::string bytes(std::initializer_list<int> list) {
-  std::string s;
-  for (int b : list)
-    s += static_cast<char>(b);
-  return s;
-}
 
 // The table NAME C(4), WERT N(5,1) with the records ("Öl", "12.5") and ("AB", "-0.5"), dated
 // 7 March 2024, written out by hand.
