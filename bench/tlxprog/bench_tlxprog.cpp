@@ -15,6 +15,7 @@
 #include "bench_support.h"
 #include "console.h"
 #include "dbf_table.h"
+#include "fixture_db.h"
 #include "tlxprog.h"
 #include "tlxstat.h"
 
@@ -30,45 +31,6 @@ constexpr double limit = 11;
 
 std::string field_id(int i) {
   return "___" + std::to_string(i + 1) + "0";
-}
-
-void make_sysdat(const std::string& sys) {
-  using talix::write_dbf;
-  const talix::dbf_field name{"NAME", 'C', 10, 0};
-  auto num = [](const char* n) { return talix::dbf_field{n, 'N', 10, 3}; };
-  write_dbf(sys + "TLXAPARM.DBF",
-            {name, num("K_AOS"), num("K_AKT"), num("K_STAB"), num("CNR_OBS"), num("DISP_KF")},
-            {{"NORM", "0.020", "0.001", "0.010", "10.000", "0.500"}});
-  write_dbf(sys + "TLXPFLAN.DBF",
-            {name, num("VEGDAU"), num("STEIL"), num("ART"), num("WTMAX"), num("WWG")},
-            {{"W-WEIZEN", "300", "1", "1", "12", "8"}, {"RAPS", "320", "1", "2", "15", "10"}});
-  write_dbf(sys + "TLXOPSPA.DBF", {name, num("K"), num("ETA"), num("CNR")},
-            {{"STROH", "0.05", "0.3", "80"}, {"GUELLE", "0.2", "0.2", "8"}});
-  write_dbf(sys + "TLXAGCHM.DBF", {name, num("KOC")}, {{"MITTEL", "1"}});
-  std::vector<talix::dbf_field> hrzn{name};
-  for (const char* f : {"KRUME", "NIN0", "K_NIN", "FKAP", "K_FKAP", "PWP", "K_PWP", "TSD", "K_TSD",
-                        "TRD", "K_TRD", "HKAP", "FAT", "LAMBDA", "CT"})
-    hrzn.push_back(num(f));
-  write_dbf(sys + "tlxhrzn.dbf", hrzn,
-            {{"AP", "1", "10", "2", "36", "2", "12", "0.5", "2.6", "-0.02", "1.45", "-0.05", "1",
-              "15", "0.3", "1.2"},
-             {"BV", "0", "5", "1", "30", "0", "10", "0", "2.65", "0", "1.55", "0", "1", "12",
-              "0.25", "0.4"},
-             {"C", "0", "2", "0.5", "25", "0", "8", "0", "2.65", "0", "1.6", "0", "1", "8", "0.4",
-              "0.1"}});
-  write_dbf(sys + "tlxprfl.dbf",
-            {name,
-             num("HANZ"),
-             num("H1"),
-             num("H2"),
-             num("H3"),
-             {"HRZ1", 'C', 10, 0},
-             {"HRZ2", 'C', 10, 0},
-             {"HRZ3", 'C', 10, 0},
-             num("DR_DEPTH"),
-             num("DR_EFFCT")},
-            {{"LS1", "3", "3", "7", "12", "AP", "BV", "C", "0", "0"},
-             {"TIEF", "3", "3", "9", "20", "AP", "BV", "C", "0", "0"}});
 }
 
 // A status of field i: every third with a growing crop, every third at rest, the rest bare.
@@ -96,7 +58,7 @@ talix::statrec status_of(int i) {
 
 void make_database(const fs::path& dir) {
   fs::create_directories(dir / "SYSDAT");
-  make_sysdat((dir / "SYSDAT").string() + "/");
+  talix::prog::fixture::parameter_tables((dir / "SYSDAT").string() + "/");
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < field_count; ++i)
     rows.push_back({std::to_string(i + 1), "0", "20.0"});

@@ -24,7 +24,9 @@ void table(const std::string& path, std::vector<dbf_field> fields,
   write_dbf(path, fields, rows, fixed_date);
 }
 
-void sysdat(const std::string& dir, const options& opt) {
+} // namespace
+
+void parameter_tables(const std::string& dir, options opt) {
   std::vector<dbf_field> general = {name_field(), num("K_AOS"), num("K_AKT"), num("CNR_OBS"),
                                     num("DISP_KF")};
   std::vector<std::string> norm = {opt.norm ? "NORM" : "NORMAL", "0.020", "0.001", "10.000",
@@ -68,9 +70,12 @@ void sysdat(const std::string& dir, const options& opt) {
          num("DR_DEPTH"),
          num("DR_EFFCT")},
         {{"LS1", "3", "3", "7", "12", "AP", "BV", "C", "0", "0"},
+         {"TIEF", "3", "3", "9", "20", "AP", "BV", "C", "0", "0"},
          {"KURZ", "2", "3", "7", "0", "APK0", "C", "", "0", "0"},
          {"BAD", "1", "5", "0", "0", "XX", "", "", "0", "0"}});
 }
+
+namespace {
 
 void fda(const std::string& path) {
   table(path, {{"SNR", 'N', 4, 0}, {"UTLG", 'N', 2, 0}, {"IMMISSION", 'N', 9, 1}},
@@ -155,7 +160,7 @@ std::vector<statrec> statuses() {
 
 void build(const std::string& dir, options opt) {
   std::filesystem::create_directories(dir + "/SYSDAT");
-  sysdat(dir + "/SYSDAT/", opt);
+  parameter_tables(dir + "/SYSDAT/", opt);
   fda(dir + "/FDATEST.dbf");
   const std::string catalog = dir + "/S__TEST.stc";
   create(catalog);

@@ -21,6 +21,9 @@ struct options {
 
 // Builds the database in the folder `dir` (which must exist).
 void build(const std::string& dir, options opt = {});
+// Writes only the parameter and soil tables (profiles LS1, TIEF, KURZ and the faulty BAD) into
+// the folder `sysdat`, a name ending in '/'.
+void parameter_tables(const std::string& sysdat, options opt = {});
 
 // The job file for elements 1..5, CR LF lines.
 std::string job_file();
