@@ -107,6 +107,12 @@ feldatr type_of(char letter) {
   }
 }
 
+// The bytes of field `f` in the record image; empty for no field.
+std::string_view field_bytes(std::string_view record, const strlist* f) {
+  return f ? record.substr(static_cast<std::size_t>(f->anfang), static_cast<std::size_t>(f->laenge))
+           : std::string_view{};
+}
+
 std::string_view rtrim(std::string_view s) {
   const auto end = s.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
@@ -332,7 +338,7 @@ std::string db_file::get_field(std::string_view feld, feldatr& typ) const {
   const strlist* f = find(feld);
   if (!f) return {};
   typ = f->typ;
-  return buffer_.substr(static_cast<std::size_t>(f->anfang), static_cast<std::size_t>(f->laenge));
+  return std::string(field_bytes(buffer_, f));
 }
 
 std::string db_file::get_string(std::string_view feld) const {
@@ -352,10 +358,7 @@ int db_file::get_field_dec(std::string_view feld) const {
 
 double db_file::get_real(std::string_view feld) const {
   const strlist* f = find(feld);
-  const std::string_view text =
-      f ? std::string_view(buffer_).substr(static_cast<std::size_t>(f->anfang),
-                                           static_cast<std::size_t>(f->laenge))
-        : std::string_view{};
+  const std::string_view text = field_bytes(buffer_, f);
   if (const auto x = field_number(text)) return *x;
   if (message_style == number_message::with_field_name)
     error(std::string(text) + " in " + std::string(feld) + " ist keine real-Zahl");
@@ -368,10 +371,7 @@ bool db_file::locate(std::string_view feld, std::string_view inhalt) {
   const strlist* f = find(feld);
   for (long r = std::max(a_rec_, 1L); r <= reccount_; ++r) {
     go_to(r);
-    const std::string_view text =
-        f ? std::string_view(buffer_).substr(static_cast<std::size_t>(f->anfang),
-                                             static_cast<std::size_t>(f->laenge))
-          : std::string_view{};
+    const std::string_view text = field_bytes(buffer_, f);
     if (f && f->typ == feldatr::Zahlen) {
       // The first value not below the search value; text that is no number counts as 0, and so
       // does a search text that is none.
