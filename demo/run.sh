@@ -16,7 +16,7 @@ programs=(dbftool startgen tlxsim tlxprog)
 bash tools/install-deps.sh
 if [ ! -f build/CMakeCache.txt ]; then
   echo "Building TALIX in build/ ..."
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTALIX_BUILD_TESTS=OFF >/dev/null
 fi
 cmake --build build -j"$(nproc)" --target "${programs[@]}" >/dev/null
 

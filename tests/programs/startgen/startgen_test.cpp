@@ -164,7 +164,7 @@ TEST_F(startgen_test, start_status_element_bytes) {
   db.write(path());
   ASSERT_EQ(run_field("12-3"), 0);
   const std::string bytes = read_file(catalog()).substr(status_element_size, status_element_size);
-  std::istringstream hex(read_file(test::source_path("tests/startgen/start_status_12-3.hex")));
+  std::istringstream hex(read_file(test::source_path("tests/programs/startgen/start_status_12-3.hex")));
   std::string expected;
   for (std::string line; std::getline(hex, line);) {
     if (line.empty() || line[0] == '#') continue;

@@ -23,7 +23,7 @@ using test::read_file;
 using test::write_file;
 
 std::string fixture_file(const std::string& name) {
-  return read_file(test::source_path("tests/tlxprog/fixtures/" + name));
+  return read_file(test::source_path("tests/programs/tlxprog/fixtures/" + name));
 }
 
 // The printed report as the fixture holds it, with today's date in the page headers.
