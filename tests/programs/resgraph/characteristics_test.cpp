@@ -16,7 +16,9 @@ TEST(characteristics, label_title_and_unit_differ_where_the_places_need_their_ow
   EXPECT_EQ(menu_label(7), cp("kumulative Wasserverlagerung aus Smax"));
   EXPECT_EQ(chart_title(7), cp("Wasserperkolation aus der Bodensäule"));
   for (int k = 1; k <= characteristic_count; ++k) {
-    if (k != 3 && k != 4 && k != 7) EXPECT_EQ(menu_label(k), chart_title(k)) << k;
+    if (k != 3 && k != 4 && k != 7) {
+      EXPECT_EQ(menu_label(k), chart_title(k)) << k;
+    }
   }
   // Code page 437 bytes: ä 0x84, ° 0xF8.
   EXPECT_EQ(chart_title(2), "j\x84hrliche Wasserbilanz in mm");
