@@ -9,4 +9,7 @@ namespace talix::resgraph {
 // Without arguments the interactive program; --export draws one chart into a file.
 int run(const std::vector<std::string>& args);
 
+// Whether the arguments ask for an export, which needs no screen.
+bool wants_export(const std::vector<std::string>& args);
+
 } // namespace talix::resgraph
