@@ -12,13 +12,14 @@
 #include "numtext.h"
 #include "printfile.h"
 #include "process.h"
+#include "viewer.h"
 
 namespace talix::resgraph {
 
 namespace {
 
 constexpr std::string_view usage_text =
-    "Usage: resgraph\n"
+    "Usage: resgraph [--adapter vga|cga|herc]\n"
     "       resgraph --export FILE.MXT --field N[,N...] --value K [--mode 2] [--grid] [--frame]\n"
     "                [--marks] [--colour] [--adapter vga|cga|herc] [--paper]\n"
     "                -o CHART.svg|.png|.pdf\n"
@@ -175,7 +176,15 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   if (wants_export(args)) return export_chart(args);
-  refuse("unknown arguments");
+  gfx::adapter_kind adapter = gfx::adapter_kind::vga;
+  if (args.size() == 2 && args[0] == "--adapter") {
+    const auto kind = gfx::adapter_named(args[1]);
+    if (!kind) refuse("unknown adapter " + args[1] + " (vga, cga or herc)");
+    adapter = *kind;
+  } else if (!args.empty()) {
+    refuse("unknown arguments");
+  }
+  return run_viewer(adapter);
 }
 
 } // namespace talix::resgraph

@@ -19,22 +19,7 @@ using test::run_program;
 using test::scratch_dir;
 using test::write_file;
 
-// The worked chart's file: field ___10 with three years of three days, values -5, 25 and 10 of
-// characteristic 1; a second field ___20 of one day.
-std::string worked_file() {
-  std::string file = "TALIX Druckausgabe\n";
-  const char* dates[] = {"01.01.", "09.04.", "18.07."};
-  const int days[] = {1, 100, 200};
-  const double values[] = {-5, 25, 10};
-  for (const int year : {1984, 1985, 1986}) {
-    file += sample::header(year, "___10");
-    if (year == 1984) file += "Datum  Tag  Werte\n-----\n";
-    for (int i = 0; i < 3; ++i)
-      file += sample::data_line(dates[i], {static_cast<double>(days[i]), values[i]});
-  }
-  file += sample::header(1990, "___20") + sample::data_line("01.01.", {1, 7});
-  return file;
-}
+using sample::worked_file;
 
 struct picture {
   int width = 0, height = 0;

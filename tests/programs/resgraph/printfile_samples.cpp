@@ -26,4 +26,19 @@ std::string data_line(const std::string& date, const std::vector<double>& tokens
   return line + "\n";
 }
 
+std::string worked_file() {
+  std::string file = "TALIX Druckausgabe\n";
+  const char* dates[] = {"01.01.", "09.04.", "18.07."};
+  const int days[] = {1, 100, 200};
+  const double values[] = {-5, 25, 10};
+  for (const int year : {1984, 1985, 1986}) {
+    file += header(year, "___10");
+    if (year == 1984) file += "Datum  Tag  Werte\n-----\n";
+    for (int i = 0; i < 3; ++i)
+      file += data_line(dates[i], {static_cast<double>(days[i]), values[i]});
+  }
+  file += header(1990, "___20") + data_line("01.01.", {1, 7});
+  return file;
+}
+
 } // namespace talix::resgraph::sample
