@@ -38,14 +38,8 @@ const std::string ctrl_y = "\x19";
 class snapshot_presenter : public virtual_presenter {
 public:
   std::vector<screen_model> screens;
-  std::optional<int> read_key(const screen_model& screen) override {
-    screens.push_back(screen);
-    return virtual_presenter::read_key(screen);
-  }
-  std::optional<std::string> read_line(const screen_model& screen) override {
-    screens.push_back(screen);
-    return virtual_presenter::read_line(screen);
-  }
+  void awaiting_key(const screen_model& screen) override { screens.push_back(screen); }
+  void awaiting_line(const screen_model& screen) override { screens.push_back(screen); }
   // The first screen kept that shows `text` (UTF-8), or nullptr.
   const screen_model* find(const std::string& text) const {
     for (const screen_model& s : screens)
