@@ -130,6 +130,23 @@ rgb cairo_canvas::pixel(int x, int y) const {
           static_cast<std::uint8_t>(v)};
 }
 
+std::vector<rgb> cairo_canvas::pixels() const {
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  std::vector<rgb> out;
+  out.reserve(static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()));
+  for (int y = 0; y < height(); ++y)
+    for (int x = 0; x < width(); ++x) {
+      std::uint32_t v;
+      std::copy(data + y * stride + 4 * x, data + y * stride + 4 * x + 4,
+                reinterpret_cast<unsigned char*>(&v));
+      out.push_back({static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                     static_cast<std::uint8_t>(v)});
+    }
+  return out;
+}
+
 std::string pdf_document(const std::vector<drawn>& items, adapter_kind kind, palette p) {
   // A4 landscape in points, with a margin of half an inch.
   constexpr double page_w = 841.89, page_h = 595.28, margin = 36;

@@ -21,6 +21,8 @@ public:
   std::string png() const;
   // The colour of one pixel.
   rgb pixel(int x, int y) const;
+  // All pixels, row by row.
+  std::vector<rgb> pixels() const;
 
 protected:
   void draw(const segment& s) override;

@@ -9,6 +9,7 @@
 #include "chart_file.h"
 #include "dospath.h"
 #include "graphics.h"
+#include "graphics_term.h"
 #include "numtext.h"
 #include "printfile.h"
 #include "process.h"
@@ -184,6 +185,7 @@ int run(const std::vector<std::string>& args) {
   } else if (!args.empty()) {
     refuse("unknown arguments");
   }
+  gfx::install_graphics(gfx::make_default_graphics());
   return run_viewer(adapter);
 }
 
