@@ -2,7 +2,8 @@
 # Builds the demo database DEMO in a target folder from the text files beside this script:
 # the SYSDAT parameter and soil tables and FDADEMO.DBF (with the table tool), a start status for
 # every field (STARTGEN), and the chains continued to the prognosis day (the simulation
-# stand-in), with a prognosis job file DEMO.PRO naming the last status of every field.
+# stand-in), with a prognosis job file DEMO.PRO naming the last status of every field and the
+# print file DEMO.MXT of the simulated days.
 #
 #   demo/build-demo.sh <target folder> [<bin folder>]
 #
@@ -46,8 +47,8 @@ done
   </dev/null
 echo "  FDADEMO.DBF"
 
-# A new catalog and job file each time: the chains start afresh.
-rm -f "$target/S__DEMO.stc" "$target/DEMO.PRO"
+# A new catalog, job file and print file each time: the chains start afresh.
+rm -f "$target/S__DEMO.stc" "$target/DEMO.PRO" "$target/DEMO.MXT"
 
 fields=(___10 ___20 ___30 ___40 ___51 12-3)
 echo "Start statuses (startgen):"
@@ -63,7 +64,8 @@ echo "Chains continued to $prognosis_day (tlxsim, the stand-in for the simulatio
 for f in "${fields[@]}"; do
   printf '  '
   "$bin/tlxsim" DB=DEMO "S=$f" "PTH=$target" "BIS=$prognosis_day" "JOB=$target/DEMO.PRO" \
-    </dev/null
+    "MXT=$target/DEMO.MXT" </dev/null
 done
 echo "Prognosis job file: $target/DEMO.PRO"
+echo "Print file of the simulated days (for RESGRAPH): $target/DEMO.MXT"
 echo "Done: data path $target (catalog S__DEMO.stc, field table FDADEMO.DBF, SYSDAT/)"
