@@ -297,6 +297,21 @@ TEST_F(CatalogTest, ReadingBeyondTheLastElementStopsWithError15) {
   const auto below = run_to_end([&] { status_lesen(cat, -2); });
   EXPECT_EQ(below.code, 15);
   EXPECT_NE(below.transcript.find(cp(" Zugriff auf Satz   -2 nicht möglich")), std::string::npos);
+
+  // The catalog is named as the caller gave it, without the extension it was opened with, when
+  // reading and when appending to an element beyond the end.
+  const std::string given = path("S__DEMO");
+  const auto read = run_to_end([&] { status_lesen(given, 5); });
+  EXPECT_EQ(read.code, 15);
+  EXPECT_EQ(read.transcript.substr(0, read.transcript.find(" TEC")),
+            cp("Statusdatei " + given + " enthält nur    3 Sätze !\n" +
+               " Zugriff auf Satz    5 nicht möglich\n ! Abbruch unvermeidbar !\n"));
+  int after = 7;
+  const auto append = run_to_end([&] { status_schreiben(given, status_of("___10", 3), after); });
+  EXPECT_EQ(append.code, 15);
+  EXPECT_EQ(append.transcript.substr(0, append.transcript.find(" TEC")),
+            cp("Statusdatei " + given + " enthält nur    3 Sätze !\n" +
+               " Zugriff auf Satz    7 nicht möglich\n ! Abbruch unvermeidbar !\n"));
 }
 
 TEST_F(CatalogTest, NamesWithoutFullStopOpenTheStcFileWhateverItsCase) {
@@ -338,7 +353,8 @@ TEST_F(CatalogTest, RefusedAppendLeavesTheFileAsItWas) {
   const auto refused = run_to_end([&] { status_schreiben(full, status_of("___10", 1), start); });
   EXPECT_EQ(refused.code, 15);
   EXPECT_EQ(std::filesystem::file_size(full), 885u * 32768);
-  EXPECT_NE(refused.transcript.find(cp("ist voll (32767 Sätze)")), std::string::npos);
+  EXPECT_NE(refused.transcript.find(cp("Statusdatei " + full + " ist voll (32767 Sätze)")),
+            std::string::npos);
 }
 
 TEST_F(CatalogTest, DirectoryListsEveryChainAndCountsOnlyTheFirstOfAField) {

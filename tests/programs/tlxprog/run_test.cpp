@@ -192,7 +192,9 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
        "___10 LS1 TEST 10" + tail,
        {},
        15,
-       " Zugriff auf Satz   10 nicht m\x94glich"},
+       "Statusdatei " + dir.path().string() +
+           "\\S__TEST enth\x84lt nur    9 S\x84tze !\n"
+           " Zugriff auf Satz   10 nicht m\x94glich\n"},
       {"plant set missing",
        "___60 LS1 TEST 6" + tail,
        {},
