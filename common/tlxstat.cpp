@@ -89,9 +89,6 @@ struct decoder {
   }
 };
 
-int last_vor = no_link;
-int last_next = no_link;
-
 // Shows the three lines of an element access beyond the catalog and stops with error 15. The
 // catalog is named as the caller gave it (TLXPROG gives <path>S__<db>, without extension).
 [[noreturn]] void element_out_of_range(std::string_view name, int count, int nr) {
@@ -217,21 +214,12 @@ void status_schreiben(std::string_view name, const statrec& s, int& n) {
   n = l;
 }
 
-statrec status_lesen(std::string_view name, int nr) {
+status_element status_lesen(std::string_view name, int nr) {
   bin_file f = s_open(name, bin_file::mode::read);
   const int l = element_count(f);
   if (nr < 0 || l - 1 < nr) element_out_of_range(name, l, nr);
   const raw_element e = read_element(f, nr);
-  last_vor = e.vor();
-  last_next = e.next();
-  return decode_statrec(e.info());
-}
-
-int satz_vor() {
-  return last_vor;
-}
-int satz_next() {
-  return last_next;
+  return decode_status(e.bytes.data());
 }
 
 std::vector<dirrec> get_cat_dir(std::string_view datei) {

@@ -100,11 +100,9 @@ void create(std::string_view name);
 // new element's number. A predecessor beyond the end, or a catalog that already holds element
 // 32767, stops with numbered error 15 before anything is written.
 void status_schreiben(std::string_view name, const statrec& s, int& n);
-// Reads element nr; numbered error 15 when it lies beyond the end (or below 0).
-statrec status_lesen(std::string_view name, int nr);
-// vor and next of the element status_lesen read last.
-int satz_vor();
-int satz_next();
+// Reads element nr: the status with its links to the previous and the following element of its
+// chain. Numbered error 15 when it lies beyond the end (or below 0).
+status_element status_lesen(std::string_view name, int nr);
 // The chains of the catalog in the order of their starts.
 std::vector<dirrec> get_cat_dir(std::string_view datei);
 

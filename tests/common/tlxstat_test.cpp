@@ -263,10 +263,10 @@ TEST_F(CatalogTest, AppendsStartChainsAndContinuesThem) {
   EXPECT_EQ(link_at(file, 3, 1), 4);
   EXPECT_EQ(element_bytes(file, 3).substr(4), element_bytes(before, 3).substr(4));
 
-  const statrec s = status_lesen(cat, 3);
-  EXPECT_EQ(s.tag, 2);
-  EXPECT_EQ(satz_vor(), 1);
-  EXPECT_EQ(satz_next(), 4);
+  const status_element read = status_lesen(cat, 3);
+  EXPECT_EQ(read.info.tag, 2);
+  EXPECT_EQ(read.vor, 1);
+  EXPECT_EQ(read.next, 4);
 
   // An emptied file gets its element 0 back before the first status.
   const std::string emptied = path("S__LEER.stc");
@@ -283,8 +283,10 @@ TEST_F(CatalogTest, ReadingBeyondTheLastElementStopsWithError15) {
   int n = -1;
   for (int i = 0; i < 3; ++i)
     status_schreiben(cat, status_of("___10", i), n);
-  EXPECT_EQ(status_lesen(cat, 3).tag, 2);
-  EXPECT_EQ(satz_next(), -1);
+  const status_element last = status_lesen(cat, 3);
+  EXPECT_EQ(last.info.tag, 2);
+  EXPECT_EQ(last.vor, 2);
+  EXPECT_EQ(last.next, -1);
 
   const auto beyond = run_to_end([&] { status_lesen(cat, 4); });
   EXPECT_EQ(beyond.code, 15);
@@ -318,7 +320,7 @@ TEST_F(CatalogTest, NamesWithoutFullStopOpenTheStcFileWhateverItsCase) {
   const std::string stored = path("S__DEMO.stc");
   write_file(stored, std::string(885, '\0') + element(-1, -1, status_of("___10", 7)));
   for (const char* given : {"S__DEMO", "S__DEMO.STC", "s__demo"}) {
-    EXPECT_EQ(status_lesen(path(given), 1).tag, 7) << given;
+    EXPECT_EQ(status_lesen(path(given), 1).info.tag, 7) << given;
     EXPECT_EQ(get_cat_dir(path(given)).size(), 1u) << given;
   }
 }
