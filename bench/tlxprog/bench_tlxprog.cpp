@@ -15,7 +15,7 @@
 #include "bench_support.h"
 #include "console.h"
 #include "dbf_table.h"
-#include "fixture_db.h"
+#include "tlxprog_db.h"
 #include "tlxprog.h"
 #include "tlxstat.h"
 

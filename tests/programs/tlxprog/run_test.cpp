@@ -8,7 +8,7 @@
 
 #include "console.h"
 #include "cp437.h"
-#include "fixture_db.h"
+#include "tlxprog_db.h"
 #include "gtools.h"
 #include "prognose.h"
 #include "report.h"
