@@ -8,7 +8,6 @@
 
 #include "console.h"
 #include "cp437.h"
-#include "tlxprog_db.h"
 #include "gtools.h"
 #include "prognose.h"
 #include "report.h"
@@ -16,6 +15,7 @@
 #include "test_support.h"
 #include "tlx_vars.h"
 #include "tlxprog.h"
+#include "tlxprog_db.h"
 
 namespace talix::prog {
 namespace {
