@@ -19,6 +19,7 @@
 #include "gtools.h"
 #include "printfile.h"
 #include "process.h"
+#include "run_state.h"
 #include "text_util.h"
 
 namespace talix::resgraph {
@@ -61,12 +62,6 @@ int bar_column(int position) {
 // file list; Hercules shows all in black and white.
 struct attributes {
   std::uint8_t invers, normal;
-};
-
-// Keeps the error table edition of RESGRAPH while the viewer runs.
-struct halt_edition_guard {
-  halt_edition_guard() { set_halt_edition(halt_edition::resgraph); }
-  ~halt_edition_guard() { set_halt_edition(halt_edition::current); }
 };
 
 // A path with a name mask split into its directory (ending in a separator), the name and the
@@ -229,7 +224,9 @@ bool viewer::start_graphics() {
 }
 
 int viewer::run() {
-  halt_edition_guard edition;
+  // The window tools' colours and last key and the error table edition are this run's own.
+  const run_scope scope;
+  set_halt_edition(halt_edition::resgraph);
   // Graphics is tried once at the start; a screen that cannot show it stops the program.
   if (!start_graphics()) {
     con().writeln("Graphics init error: " + gfx::graphics().error_text());
