@@ -4,6 +4,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "cp437.h"
@@ -40,12 +42,29 @@ void paint_background(cairo_t* cr, palette p, int w, int h) {
   cairo_fill(cr);
 }
 
-void paint(cairo_t* cr, const adapter& a, palette p, const segment& s) {
-  set_source(cr, shown_colour(a, p, s.colour));
+} // namespace
+
+// Lines of one colour are gathered into one path and stroked together: every line is a sub-path
+// with its own caps, so the pixels are those of stroking each line alone, at a fraction of the
+// cost for the many short lines of a chart.
+void line_batch::add(cairo_t* cr, const adapter& a, palette p, const segment& s) {
+  if (count > 0 && s.colour != colour) flush(cr);
+  if (count == 0) {
+    colour = s.colour;
+    set_source(cr, shown_colour(a, p, s.colour));
+  }
   cairo_move_to(cr, s.x1 + 0.5, s.y1 + 0.5);
   cairo_line_to(cr, s.x2 + 0.5, s.y2 + 0.5);
-  cairo_stroke(cr);
+  if (++count == 4096) flush(cr);
 }
+
+void line_batch::flush(cairo_t* cr) {
+  if (count == 0) return;
+  cairo_stroke(cr);
+  count = 0;
+}
+
+namespace {
 
 void paint(cairo_t* cr, const adapter& a, palette p, const text_item& t) {
   const text_box b = box_of(t);
@@ -74,14 +93,19 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
 class context_canvas : public canvas {
 public:
   context_canvas(adapter_kind kind, palette p, cairo_t* cr) : canvas(kind), palette_(p), cr_(cr) {}
+  void finish() { lines_.flush(cr_); }
 
 protected:
-  void draw(const segment& s) override { paint(cr_, mode(), palette_, s); }
-  void draw(const text_item& t) override { paint(cr_, mode(), palette_, t); }
+  void draw(const segment& s) override { lines_.add(cr_, mode(), palette_, s); }
+  void draw(const text_item& t) override {
+    lines_.flush(cr_);
+    paint(cr_, mode(), palette_, t);
+  }
 
 private:
   palette palette_;
   cairo_t* cr_;
+  line_batch lines_;
 };
 
 } // namespace
@@ -104,14 +128,45 @@ cairo_canvas::~cairo_canvas() {
   cairo_surface_destroy(surface_);
 }
 
+// Lines go straight into the pixels, as the adapter drew them: Bresenham's steps from one end
+// point to the other, both included.
 void cairo_canvas::draw(const segment& s) {
-  paint(cr_, mode(), palette_, s);
+  if (!direct_) {
+    cairo_surface_flush(surface_);
+    direct_ = true;
+  }
+  const rgb c = shown_colour(mode(), palette_, s.colour);
+  const std::uint32_t value =
+      0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+  unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  const int w = width(), h = height();
+  int x = s.x1, y = s.y1;
+  const int dx = std::abs(s.x2 - x), dy = -std::abs(s.y2 - y);
+  const int sx = x < s.x2 ? 1 : -1, sy = y < s.y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    if (x >= 0 && y >= 0 && x < w && y < h)
+      std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride + 4 * x, &value, 4);
+    if (x == s.x2 && y == s.y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
 }
+
 void cairo_canvas::draw(const text_item& t) {
+  to_cairo();
   paint(cr_, mode(), palette_, t);
 }
 
+void cairo_canvas::to_cairo() const {
+  if (direct_) cairo_surface_mark_dirty(surface_);
+  direct_ = false;
+}
+
 std::string cairo_canvas::png() const {
+  to_cairo();
   cairo_surface_flush(surface_);
   std::string out;
   if (cairo_surface_write_to_png_stream(surface_, append_bytes, &out) != CAIRO_STATUS_SUCCESS)
@@ -121,6 +176,7 @@ std::string cairo_canvas::png() const {
 
 rgb cairo_canvas::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width() || y >= height()) throw std::out_of_range("pixel");
+  to_cairo();
   cairo_surface_flush(surface_);
   const unsigned char* row =
       cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
@@ -131,6 +187,7 @@ rgb cairo_canvas::pixel(int x, int y) const {
 }
 
 std::vector<rgb> cairo_canvas::pixels() const {
+  to_cairo();
   cairo_surface_flush(surface_);
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   const int stride = cairo_image_surface_get_stride(surface_);
@@ -162,6 +219,7 @@ std::string pdf_document(const std::vector<drawn>& items, adapter_kind kind, pal
   paint_background(cr, p, a.width, a.height);
   context_canvas target(kind, p, cr);
   replay(items, target);
+  target.finish();
   cairo_show_page(cr);
   const cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);

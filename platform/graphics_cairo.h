@@ -12,6 +12,14 @@ typedef struct _cairo cairo_t;
 
 namespace talix::gfx {
 
+// Lines waiting to be stroked together.
+struct line_batch {
+  int colour = 0;
+  int count = 0;
+  void add(cairo_t* cr, const adapter& a, palette p, const segment& s);
+  void flush(cairo_t* cr);
+};
+
 class cairo_canvas : public canvas {
 public:
   cairo_canvas(adapter_kind kind, palette p = palette::screen);
@@ -29,9 +37,12 @@ protected:
   void draw(const text_item& t) override;
 
 private:
+  // Hands the pixels written directly back to cairo before it draws or reads.
+  void to_cairo() const;
   palette palette_;
   cairo_surface_t* surface_;
   cairo_t* cr_;
+  mutable bool direct_ = false; // pixels written directly since cairo last drew
 };
 
 // A PDF document of one page (A4 landscape) with the drawn items scaled to fit, as bytes.

@@ -19,21 +19,23 @@ std::optional<chart_format> format_of(std::string_view file_name) {
 
 std::string render_chart(const print_data& data, const chart_options& options,
                          gfx::adapter_kind adapter, chart_format format, gfx::palette palette) {
-  gfx::recording_canvas chart(adapter);
-  draw_chart(chart, data, options);
   switch (format) {
   case chart_format::svg: {
     gfx::svg_canvas svg(adapter, palette);
-    gfx::replay(chart.items(), svg);
+    draw_chart(svg, data, options);
     return svg.document();
   }
   case chart_format::png: {
     gfx::cairo_canvas picture(adapter, palette);
-    gfx::replay(chart.items(), picture);
+    draw_chart(picture, data, options);
     return picture.png();
   }
-  case chart_format::pdf:
+  case chart_format::pdf: {
+    // The page is scaled to the paper, so the chart is drawn once and replayed there.
+    gfx::recording_canvas chart(adapter);
+    draw_chart(chart, data, options);
     return gfx::pdf_document(chart.items(), adapter, palette);
+  }
   }
   return {};
 }

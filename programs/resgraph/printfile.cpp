@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "numtext.h"
@@ -14,59 +15,69 @@ namespace {
 // A DOS text file ends at its end-of-file byte.
 constexpr char dos_eof = 0x1A;
 
-// A number token. Plain decimals (digits with an optional fraction) are the bulk of a print file
-// and are converted here directly: the digits as a whole number divided by a power of ten, both
-// exact in a double, gives the correctly rounded value, the same as the general rule. Anything
-// else goes through the general rule; what is no number there counts 0.
-double token_value(std::string_view t) {
+// Rounded halves away from zero, held within the 32-bit range. The fraction is taken exactly
+// (v - trunc(v) has no rounding error), so 0.49999999999999994 stays 0.
+std::int32_t whole(double v) {
+  constexpr double low = std::numeric_limits<std::int32_t>::min(),
+                   high = std::numeric_limits<std::int32_t>::max();
+  if (!(v > low - 1)) return std::numeric_limits<std::int32_t>::min();
+  if (v > high) return std::numeric_limits<std::int32_t>::max();
+  long long t = static_cast<long long>(v);
+  const double f = v - static_cast<double>(t);
+  if (f >= 0.5) ++t;
+  if (f <= -0.5) --t;
+  return static_cast<std::int32_t>(std::clamp<long long>(
+      t, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Reads the number token starting at `pos` (not a blank) and moves `pos` past it. Only the blank
+// ends a token. Plain decimals (digits with an optional fraction) are the bulk of a print file
+// and are converted here in one pass: the digits as a whole number divided by a power of ten,
+// both exact in a double, give the correctly rounded value, the same as the general rule.
+// Anything else goes through the general rule; what is no number there counts 0.
+double next_token(std::string_view line, std::size_t& pos) {
   static constexpr double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  std::size_t i = 0;
-  const bool negative = !t.empty() && t[0] == '-';
-  if (negative) i = 1;
+  const std::size_t start = pos;
+  std::size_t i = pos;
+  const bool negative = line[i] == '-';
+  if (negative) ++i;
   std::uint64_t mantissa = 0;
   int digits = 0, fraction = 0;
-  bool point = false, fast = i < t.size();
-  for (; i < t.size() && fast; ++i) {
-    const char ch = t[i];
+  bool point = false;
+  for (; i < line.size(); ++i) {
+    const char ch = line[i];
     if (ch >= '0' && ch <= '9') {
       mantissa = mantissa * 10 + static_cast<unsigned>(ch - '0');
       ++digits;
-      if (point) ++fraction;
+      fraction += point;
     } else if (ch == '.' && !point && digits > 0) {
       point = true;
     } else {
-      fast = false;
+      break;
     }
   }
-  // Up to 15 digits the whole number stays below 2^53; a point needs digits after it.
-  if (fast && digits <= 15 && !(point && fraction == 0)) {
+  if ((i == line.size() || line[i] == ' ') && digits > 0 && digits <= 15 &&
+      !(point && fraction == 0)) {
+    pos = i;
     const double v = static_cast<double>(mantissa) / pow10[fraction];
     return negative ? -v : v;
   }
-  return parse_number(t).value_or(0.0);
-}
-
-// Rounded halves away from zero, held within the 32-bit range.
-std::int32_t whole(double v) {
-  const double r = round_half_away(v);
-  if (!(r >= std::numeric_limits<std::int32_t>::min()))
-    return std::numeric_limits<std::int32_t>::min();
-  if (r > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(r);
+  while (i < line.size() && line[i] != ' ')
+    ++i;
+  pos = i;
+  return parse_number(line.substr(start, i - start)).value_or(0.0);
 }
 
 // The 20 numbers from column 15 on, separated by blanks; missing ones are 0.
 void scan_tokens(std::string_view line, dayrec& d) {
   double v[token_count] = {};
   std::size_t pos = token_column - 1;
-  for (int n = 0; n < token_count && pos < line.size(); ++n) {
+  for (int n = 0; n < token_count; ++n) {
     while (pos < line.size() && line[pos] == ' ')
       ++pos;
     if (pos >= line.size()) break;
-    const std::size_t end = std::min(line.find(' ', pos), line.size());
-    v[n] = token_value(line.substr(pos, end - pos));
-    pos = end;
+    v[n] = next_token(line, pos);
   }
   d.day = whole(v[0]);
   d.c1 = v[1];
@@ -115,11 +126,6 @@ std::size_t date_text(std::string_view line, std::string_view year, char* out) {
   return n;
 }
 
-int two_digits(std::string_view t) {
-  const auto v = parse_integer(t);
-  return v ? static_cast<int>(*v) : 0;
-}
-
 } // namespace
 
 double value_of(const dayrec& d, int k) {
@@ -162,12 +168,19 @@ double value_of(const dayrec& d, int k) {
   }
 }
 
+// A field of two characters as a whole number; two digits are the common case.
+std::optional<long> two_char_number(std::string_view t) {
+  if (t[0] >= '0' && t[0] <= '9' && t[1] >= '0' && t[1] <= '9')
+    return (t[0] - '0') * 10 + (t[1] - '0');
+  return parse_integer(t);
+}
+
 bool date_ch2(std::string_view date) {
   if (date.size() != 8 || date[2] != '.' || date[5] != '.') return false;
-  const auto day = parse_integer(date.substr(0, 2));
-  const auto month = parse_integer(date.substr(3, 2));
+  const auto day = two_char_number(date.substr(0, 2));
+  const auto month = two_char_number(date.substr(3, 2));
   if (!day || !month) return false;
-  const int year = two_digits(date.substr(6, 2));
+  const int year = static_cast<int>(two_char_number(date.substr(6, 2)).value_or(0));
   switch (*month) {
   case 1:
   case 3:

@@ -18,20 +18,21 @@ constexpr std::size_t max_line_length = 131;
 constexpr std::size_t token_column = 15;
 constexpr int token_count = 20;
 
-// One data line. Whole-number characteristics hold the token's value rounded halves away from
-// zero; they are kept in 32 bits, so values beyond the 16-bit range do not wrap.
+// One data line: the real characteristics first, then the whole-number ones, which hold the
+// token's value rounded halves away from zero, kept in 32 bits so values beyond the 16-bit range
+// do not wrap.
 struct dayrec {
-  std::array<char, 8> date{};           // dd.mm.yy
-  std::int32_t day = 0;                 // day of the year, token 1
   double c1 = 0;                        // days
-  std::int32_t c2 = 0;                  // mm
   double c9 = 0;                        // °C
   double c10 = 0;                       // Vol.%
+  double c17 = 0;                       // kg C/ha
+  std::array<char, 8> date{};           // dd.mm.yy
+  std::int32_t day = 0;                 // day of the year, token 1
+  std::int32_t c2 = 0;                  // mm
   std::array<std::int32_t, 6> c11_16{}; // kg N/ha
   std::int32_t c3 = 0, c4 = 0, c5 = 0;  // kg N/ha
   std::int32_t c6 = 0;                  // kg C/ha
   std::int32_t c7 = 0;                  // mm
-  double c17 = 0;                       // kg C/ha
   std::int32_t c18 = 0, c19 = 0;        // kg C/ha
   std::int32_t c8 = 0;                  // kg N/ha
   std::string_view date_text() const { return {date.data(), date.size()}; }
