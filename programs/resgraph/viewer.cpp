@@ -405,12 +405,8 @@ void viewer::file_list(std::string& path, const std::string& typed) {
     std::vector<dir_entry> entries;
     for (const dir_entry& e : list_directory(resolve_path(where.directory)))
       if (e.directory || matches_mask(e.name, mask)) entries.push_back(e);
-    const bool any_file = std::any_of(entries.begin(), entries.end(),
-                                      [](const dir_entry& e) { return !e.directory; });
-    const bool any_dir = std::any_of(entries.begin(), entries.end(), [](const dir_entry& e) {
-      return e.directory && e.name != "..";
-    });
-    if (!any_file && !any_dir) {
+    // ".." counts as a directory, so below the root the list always opens and leads up.
+    if (entries.empty()) {
       esc_box(6, 10, 38, 12, {{1, " Keine Datei gefunden !  <ESC>"}});
       set_last(key::esc);
       return;

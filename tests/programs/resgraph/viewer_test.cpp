@@ -300,20 +300,27 @@ TEST(viewer, nothing_to_list_and_the_name_rules) {
   scratch_dir dir;
   write_file(dir / "TEST.MXT", sample::worked_file());
   write_file(dir / "DATA.TXT", sample::worked_file());
-  // "TEST" opens TEST.mxt; "DATA.TXT" (with a full stop) is used unchanged; "MISSING" lists
-  // nothing: the box, ESC, the dialog again, ESC.
+  // "TEST" opens TEST.mxt; "DATA.TXT" (with a full stop) is used unchanged; "MISSING" lists the
+  // folder: only "..\" is there. Then a directory that does not exist: nothing to list at all,
+  // the box, ESC, the dialog again, ESC.
   const std::string keys = enter + enter + ctrl_y + "test" + enter + enter + ctrl_y + "data.txt" +
-                           enter + enter + ctrl_y + "missing" + enter + esc + esc + down + down +
-                           down + enter;
+                           enter + enter + ctrl_y + "missing" + enter + esc + esc + down + enter +
+                           ctrl_y + "/no/such/dir" + enter + up + enter + enter + esc + esc + down +
+                           down + down + enter;
   const session s = run_session(dir.path().string(), keys);
   EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.screen->find("Keine VELDA-Datei"), nullptr) << "both files were read";
+  const screen_model* typed = s.screen->find(" Dateiname : DATA.TXT");
+  EXPECT_NE(typed, nullptr) << "the name as typed, in capitals";
+  const screen_model* up_only = s.screen->find("..\\");
+  ASSERT_NE(up_only, nullptr);
+  EXPECT_EQ(span_of(*up_only, 8, 5, 30), "║          ..\\            ");
   const screen_model* none = s.screen->find("Keine Datei gefunden !");
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(span_of(*none, 11, 6, 38), "║ Keine Datei gefunden !  <ESC> ║");
-  EXPECT_EQ(s.screen->find("Keine VELDA-Datei"), nullptr);
-  // The dialog shows the directory as its title and the name as typed, in capitals.
-  const screen_model* typed = s.screen->find(" Dateiname : DATA.TXT");
-  EXPECT_NE(typed, nullptr);
+  // The dialog's title is the directory typed, in capitals, with its separator.
+  const screen_model* title = s.screen->find("/NO/SUCH/DIR/");
+  EXPECT_NE(title, nullptr);
 }
 
 TEST(viewer, os_shell_runs_commands_in_the_directory_and_leaves_its_extension) {
