@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "console.h"
+#include "graphics_braille.h"
+
 namespace talix::gfx {
 
 namespace {
@@ -20,10 +23,10 @@ public:
   }
   canvas& page() override { return *page_; }
   void show() override {
-    const adapter& a = page_->mode();
     std::fflush(stdout);
-    std::cout << "[Grafik " << a.width << " x " << a.height << ": " << page_->segments().size()
-              << " Linien, " << page_->texts().size() << " Texte]" << std::endl;
+    std::cout << braille_lines(
+                     braille_of(page_->items(), page_->mode().kind, screen_cols, screen_rows))
+              << std::flush;
   }
   void stop() override { page_.reset(); }
 

@@ -49,8 +49,8 @@ private:
 };
 recording_screen& install_recording_graphics();
 
-// For scripts and pipes, where no picture can be shown: show() writes one line on standard
-// output saying what the page holds.
+// For scripts and pipes: show() writes the page as lines of braille cells (80 x 25, texts as
+// characters, no colours) on standard output.
 std::unique_ptr<graphics_screen> make_line_graphics();
 
 } // namespace talix::gfx

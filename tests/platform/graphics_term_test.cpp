@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "graphics_braille.h"
 #include "graphics_record.h"
 #include "graphics_term.h"
 
@@ -64,6 +65,14 @@ TEST(braille_of, lines_as_dots_in_their_colour_and_texts_as_characters) {
   const braille_picture wide = braille_of(g.items(), adapter_kind::vga, 200, 25);
   EXPECT_EQ(wide.cols, 67);
   EXPECT_EQ(wide.rows, 25);
+
+  // As plain lines: the top row of dots, the corner, and "H i" in the middle of row 16.
+  const std::string lines = braille_lines(p);
+  std::string top;
+  for (int i = 0; i < 79; ++i)
+    top += "\u2809";
+  EXPECT_EQ(lines.substr(0, lines.find('\n')), top + "\u28B9");
+  EXPECT_NE(lines.find("\n" + std::string(39, ' ') + "H i"), std::string::npos);
 
   const std::string shown = braille_text(p, 100);
   EXPECT_EQ(shown.substr(0, 18), "\x1b[1;11H\x1b[31m\xE2\xA0\x89\xE2\xA0\x89")
