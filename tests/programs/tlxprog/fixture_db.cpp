@@ -3,32 +3,32 @@
 #include <filesystem>
 
 #include "cp437.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "tlxstat.h"
 
 namespace talix::prog::fixture {
 
 namespace {
 
-const dbf_date fixed_date{2024, 1, 15};
+const table_date fixed_date{2024, 1, 15};
 
-dbf_field name_field() {
+field_spec name_field() {
   return {"NAME", 'C', 10, 0};
 }
-dbf_field num(const char* name) {
+field_spec num(const char* name) {
   return {name, 'N', 10, 3};
 }
 
-void table(const std::string& path, std::vector<dbf_field> fields,
+void table(const std::string& path, std::vector<field_spec> fields,
            std::vector<std::vector<std::string>> rows) {
-  write_dbf(path, fields, rows, fixed_date);
+  db_file::create(path, fields, rows, fixed_date);
 }
 
 } // namespace
 
 void parameter_tables(const std::string& dir, options opt) {
-  std::vector<dbf_field> general = {name_field(), num("K_AOS"), num("K_AKT"), num("CNR_OBS"),
-                                    num("DISP_KF")};
+  std::vector<field_spec> general = {name_field(), num("K_AOS"), num("K_AKT"), num("CNR_OBS"),
+                                     num("DISP_KF")};
   std::vector<std::string> norm = {opt.norm ? "NORM" : "NORMAL", "0.020", "0.001", "10.000",
                                    "0.500"};
   if (opt.k_stab) {
@@ -44,7 +44,7 @@ void parameter_tables(const std::string& dir, options opt) {
         {{"STROH", "0.050", "0.300", "80.000"}, {"GUELLE", "0.200", "0.200", "8.000"}});
   table(dir + "TLXAGCHM.DBF", {name_field(), num("KOC")}, {{"MITTEL", "1.000"}});
 
-  std::vector<dbf_field> hrzn = {name_field()};
+  std::vector<field_spec> hrzn = {name_field()};
   for (const char* f : {"KRUME", "NIN0", "K_NIN", "FKAP", "K_FKAP", "PWP", "K_PWP", "TSD", "K_TSD",
                         "TRD", "K_TRD", "HKAP", "FAT", "LAMBDA", "CT"})
     hrzn.push_back(num(f));
