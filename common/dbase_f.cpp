@@ -196,7 +196,8 @@ void db_file::create(std::string_view name, const std::vector<field_spec>& field
   if (const std::string fault = layout_fault(fields); !fault.empty()) refuse(fault);
   const table_date d = date ? *date : today_utc();
   if (d.year < 1900 || d.year > 2155 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
-    refuse(cp("das Datum im Dateikopf liegt nicht zwischen 1900 und 2155"));
+    refuse(cp("das Datum ") + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+           std::to_string(d.day) + cp(" im Dateikopf ist kein Tag zwischen 1900 und 2155"));
   if (records.size() > 0xFFFFFFFFu) refuse(cp("zu viele Datensätze"));
 
   std::size_t record_length = 1;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -78,15 +79,6 @@ void remove_leftovers(const std::string& folder, const std::string& target_name)
     if (!is_live(path) && process_ended(*pid)) ::unlink(path.c_str());
   }
   ::closedir(d);
-}
-
-// Makes the rename in `folder` durable. Some file systems refuse fsync on a folder; the rename
-// is done either way, so that is no failure.
-void sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 // The run-time code of a file that could not be made: a missing folder is "path not found", as
@@ -242,7 +234,22 @@ bool safe_file::finish() {
   return true;
 }
 
-bool safe_file::commit() {
+// Some file systems refuse fsync on a folder; the renames are done either way, so that is no
+// failure.
+void safe_file::sync_folders_of(const std::vector<std::string>& paths) {
+  std::vector<std::string> done;
+  for (const std::string& path : paths) {
+    const std::string folder = folder_of(path);
+    if (std::find(done.begin(), done.end(), folder) != done.end()) continue;
+    done.push_back(folder);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+bool safe_file::commit(folder_sync sync) {
   if (committed_) return true;
   bool ok = finish();
   if (fd_ >= 0) {
@@ -261,7 +268,7 @@ bool safe_file::commit() {
   }
   committed_ = true;
   set_live(temp_, false);
-  sync_folder(folder_of(target_));
+  if (sync == folder_sync::now) sync_folders_of({target_});
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talix {
 
@@ -37,11 +38,17 @@ public:
   // write failed. commit does this itself; a caller that replaces several files calls it for each
   // before committing any of them.
   bool finish();
+  // Whether commit forces the folder to the disk itself, or leaves that to a caller that commits
+  // several files and syncs each folder once with sync_folders_of (a folder sync costs about as
+  // much as a file's).
+  enum class folder_sync { now, by_caller };
   // Puts the new content in place of the target and forces the folder to the disk. False when a
   // write, the flush, the sync or the rename failed: the temporary file is then removed and the
   // target is as it was. Once renamed, the file counts as committed even where the folder cannot
   // be synced (some file systems refuse that).
-  bool commit();
+  bool commit(folder_sync sync = folder_sync::now);
+  // Forces the folders that hold the paths to the disk, each once, so the renames in them last.
+  static void sync_folders_of(const std::vector<std::string>& paths);
   // Drops the new content: the temporary file is removed, the target stays as it was.
   void discard() noexcept;
 

@@ -57,8 +57,8 @@ void put(safe_file& file, const void* data, std::size_t n) {
   if (!file.write(data, n)) io_error(file.error_code(), file.target());
 }
 
-void commit(safe_file& file) {
-  if (!file.commit()) io_error(file.error_code(), file.target());
+void commit(safe_file& file, safe_file::folder_sync sync = safe_file::folder_sync::now) {
+  if (!file.commit(sync)) io_error(file.error_code(), file.target());
 }
 
 // Keeps the old catalog as the backup under a second name. A hard link costs no copy; where the
@@ -256,8 +256,10 @@ int run(const std::vector<std::string>& args) {
   if (suche(bak_name) && ::unlink(bak_path.c_str()) != 0)
     io_error(io_code_from_errno(errno, io_code::access_denied), bak_path);
   keep_as_backup(cat, bak_path);
-  commit(new_stc);
-  commit(new_list);
+  // Both renames first, then each folder once: a folder sync costs as much as a file's.
+  commit(new_stc, safe_file::folder_sync::by_caller);
+  commit(new_list, safe_file::folder_sync::by_caller);
+  safe_file::sync_folders_of({cat.file, list_path});
   return 0;
 }
 

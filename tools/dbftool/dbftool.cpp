@@ -44,7 +44,9 @@ create  writes a new table (version 3, no memo) with the fields of <layout> and 
 dump    writes the table as CSV in UTF-8: a first row of field names, then one row per
         record, blanks that fill the fields removed. To standard output, or to <out.csv>.
 
-Exit code: 0 done, 1 a file or value was refused, 2 wrong command line.
+Exit code: 0 done, 1 a file or value was refused, 2 wrong command line; a file that
+cannot be written ends with its run-time error (3 folder missing, 5 access denied, 101
+write error), and the old file stays as it was.
 )";
 
 // What may stand around a CSV cell or an item of the layout.
