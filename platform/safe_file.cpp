@@ -88,14 +88,12 @@ int create_code(int err) {
   return io_code_from_errno(err, io_code::access_denied);
 }
 
-bool write_all(int fd, const char* data, std::size_t n, int& err) {
+// Writes all n bytes, going on after short writes; false when the system refuses more.
+bool write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t put = ::write(fd, data, n);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      err = put < 0 ? errno : ENOSPC;
-      return false;
-    }
+    if (put <= 0) return false;
     data += put;
     n -= static_cast<std::size_t>(put);
   }
@@ -132,12 +130,11 @@ std::optional<safe_file> safe_file::open(const std::string& target, int* error_c
   const std::string folder = folder_of(target);
   const std::string name = name_of(target);
   struct stat st {};
-  mode_t mode = 0666; // less the umask, as for any new file
-  bool keep_mode = false;
+  // A replaced file keeps its permissions; a new one gets 0666 less the umask, as any new file.
+  std::optional<mode_t> keep_mode;
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return refuse(io_code::access_denied);
-    mode = st.st_mode & 07777; // a replaced file keeps its permissions
-    keep_mode = true;
+    keep_mode = st.st_mode & 07777;
   }
   remove_leftovers(folder, name);
 
@@ -149,7 +146,7 @@ std::optional<safe_file> safe_file::open(const std::string& target, int* error_c
       if (errno == EEXIST) continue;
       return refuse(create_code(errno));
     }
-    if (keep_mode) ::fchmod(fd, mode);
+    if (keep_mode) ::fchmod(fd, *keep_mode);
     return safe_file(fd, target, temp);
   }
   return refuse(io_code::access_denied);
@@ -191,8 +188,7 @@ void safe_file::fail(int err) {
 
 bool safe_file::flush_buffer() {
   if (buffer_.empty()) return true;
-  int err = 0;
-  const bool ok = write_all(fd_, buffer_.data(), buffer_.size(), err);
+  const bool ok = write_all(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
   if (!ok) fail(io_code::disk_write);
   return ok;
@@ -211,8 +207,7 @@ bool safe_file::write(std::string_view bytes) {
     if (bytes.size() < buffer_size) {
       buffer_.append(bytes);
     } else {
-      int err = 0;
-      if (!write_all(fd_, bytes.data(), bytes.size(), err)) {
+      if (!write_all(fd_, bytes.data(), bytes.size())) {
         fail(io_code::disk_write);
         return false;
       }

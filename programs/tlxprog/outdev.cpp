@@ -34,7 +34,7 @@ public:
     }
   }
   void close() override {
-    if (!file_.commit()) io_error(io_code::disk_write, shown_);
+    if (!file_.commit()) io_error(file_.error_code(), shown_);
   }
   void close_after_stop() noexcept override {
     // A report that could not be written whole never replaces the old one; its failure has been
