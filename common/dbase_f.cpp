@@ -7,6 +7,7 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "clock.h"
 #include "console.h"
 #include "cp437.h"
 #include "dospath.h"
@@ -107,15 +108,17 @@ void put32(std::string& out, std::size_t pos, std::uint32_t v) {
   put16(out, pos + 2, v >> 16);
 }
 
-// The date a new table carries: SOURCE_DATE_EPOCH when set (reproducible builds of the demo
-// tables), else today.
-table_date today_utc() {
-  std::time_t now = std::time(nullptr);
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch)
-    now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+// The date a new table carries: the date of SOURCE_DATE_EPOCH when set (reproducible builds of
+// the demo tables), else today by the clock.
+table_date creation_date() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+    const auto at = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+    std::tm tm{};
+    gmtime_r(&at, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  }
+  const date_time now = time_now();
+  return {now.year, now.month, now.day};
 }
 
 // A name the reader collects back unchanged: capitals, digits and the underscore, a letter first.
@@ -194,7 +197,7 @@ void db_file::create(std::string_view name, const std::vector<field_spec>& field
   const std::string shown(name);
   const auto refuse = [&](const std::string& why) { throw table_error(shown + ": " + why); };
   if (const std::string fault = layout_fault(fields); !fault.empty()) refuse(fault);
-  const table_date d = date ? *date : today_utc();
+  const table_date d = date ? *date : creation_date();
   if (d.year < 1900 || d.year > 2155 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
     refuse(cp("das Datum ") + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
            std::to_string(d.day) + cp(" im Dateikopf ist kein Tag zwischen 1900 und 2155"));

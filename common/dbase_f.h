@@ -89,7 +89,7 @@ public:
   // a table of that name. Values are code page 437 text, one per field in layout order, stored
   // as given, not reformatted: C fields left-aligned, N, F, D and L fields right-aligned, filled
   // with blanks; a value longer than its field is refused, never cut. The header date is `date`
-  // when given, else the date of SOURCE_DATE_EPOCH when that is set, else today (UTC).
+  // when given, else the date of SOURCE_DATE_EPOCH when that is set, else today by the clock.
   // A layout or value it refuses throws table_error naming the file and the field or record,
   // before anything is written; a file that cannot be written is a run-time error (3, 5, 101),
   // and the old table stays as it was.

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "clock.h"
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
@@ -72,6 +75,24 @@ TEST_F(dbase_f_create, writes_the_bytes_of_the_fixture_and_replaces_an_old_table
   EXPECT_EQ(read_file(dir / "e.dbf"), bytes({0x03, 99, 12, 31, 0, 0, 0, 0, 65, 0, 4, 0}) +
                                           std::string(20, '\0') + descriptor("N", 'N', 3, 0) +
                                           bytes({0x0D, 0x1A}));
+
+  // Without a date: SOURCE_DATE_EPOCH when set, else today by the clock.
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  const std::optional<std::string> old_epoch =
+      epoch ? std::optional<std::string>(epoch) : std::nullopt;
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  {
+    const fixed_clock clock({2031, 5, 6, 23, 59, 0, 0});
+    db_file::create(dir / "e.dbf", {{"N", 'N', 3, 0}});
+  }
+  EXPECT_EQ(read_file(dir / "e.dbf").substr(0, 4), bytes({0x03, 131, 5, 6}));
+  ::setenv("SOURCE_DATE_EPOCH", "946684800", 1); // 1 January 2000, 00:00 UTC
+  db_file::create(dir / "e.dbf", {{"N", 'N', 3, 0}});
+  EXPECT_EQ(read_file(dir / "e.dbf").substr(0, 4), bytes({0x03, 100, 1, 1}));
+  if (old_epoch)
+    ::setenv("SOURCE_DATE_EPOCH", old_epoch->c_str(), 1);
+  else
+    ::unsetenv("SOURCE_DATE_EPOCH");
 }
 
 TEST_F(dbase_f_create, db_file_reads_back_what_create_wrote) {
