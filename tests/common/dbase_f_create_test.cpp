@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 #include <shapefil.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -191,20 +188,13 @@ TEST_F(dbase_f_create, refuses_layouts_and_values_and_keeps_the_old_table) {
 TEST_F(dbase_f_create, a_failed_write_is_error_101_and_keeps_the_old_table) {
   write_file(dir / "t.dbf", "old");
   const std::vector<std::vector<std::string>> many(1000, {"ABCDEFGH"});
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 4096; // the table would be some 9 kB
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   int code = -1;
   try {
+    const test::file_size_limit full(4096); // the table would be some 9 kB
     db_file::create(dir / "t.dbf", {{"A", 'C', 8, 0}}, many);
   } catch (const process_end& e) {
     code = e.code();
   }
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(code, io_code::disk_write);
   EXPECT_EQ(read_file(dir / "t.dbf"), "old");
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"t.dbf"});

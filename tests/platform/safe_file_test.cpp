@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,23 +129,16 @@ TEST(SafeFile, RecognisesOnlyItsOwnTemporaryNames) {
 TEST(SafeFile, AFailedWriteKeepsTheOldFileAndIsReported) {
   scratch_dir dir;
   write_file(dir / "t.dat", "old");
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   bool first = false, second = false, committed = true;
   int code = 0;
   {
+    const test::file_size_limit full(1000);
     safe_file f = open_for(dir / "t.dat");
     first = f.write(std::string(600, 'a')); // gathered, not yet written
     second = f.write(std::string(100 * 1024, 'b'));
     committed = f.commit();
     code = f.error_code();
   }
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(first);
   EXPECT_FALSE(second);
   EXPECT_FALSE(committed);
@@ -155,16 +147,13 @@ TEST(SafeFile, AFailedWriteKeepsTheOldFileAndIsReported) {
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"t.dat"});
 
   // A failure found only when the buffered rest is written: commit refuses as well.
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::signal(SIGXFSZ, SIG_IGN);
   {
+    const test::file_size_limit full(1000);
     safe_file f = open_for(dir / "t.dat");
     first = f.write(std::string(2000, 'a'));
     committed = f.commit();
     code = f.error_code();
   }
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(first);
   EXPECT_FALSE(committed);
   EXPECT_EQ(code, io_code::disk_write);

@@ -2,9 +2,6 @@
 // stops.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -283,15 +280,11 @@ TEST_F(Tlxprog, AReportThatCannotBeWrittenWholeNeverReplacesTheOldOne) {
     SCOPED_TRACE(job);
     write_file(dir / "OLD.PXT", "old report");
     const auto before = files_in(dir);
-    rlimit old_limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old_limit;
-    small.rlim_cur = 500;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto o = run_here({"PFAD=" + dir.path().string(), job, dir / "old.pxt"});
-    ::setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
+    outcome o;
+    {
+      const test::file_size_limit full(500);
+      o = run_here({"PFAD=" + dir.path().string(), job, dir / "old.pxt"});
+    }
     EXPECT_EQ(o.code, code);
     EXPECT_EQ(read_file(dir / "OLD.PXT"), "old report");
     EXPECT_EQ(files_in(dir), before);
