@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <unordered_map>
+#include <utility>
 
 #include "clock.h"
 #include "console.h"
@@ -16,6 +17,7 @@
 #include "process.h"
 #include "safe_file.h"
 #include "text_util.h"
+#include "run_state.h"
 
 namespace talix {
 
@@ -161,6 +163,14 @@ std::string layout_fault(const std::vector<field_spec>& fields) {
 void set_number_message(number_message style) {
   message_style = style;
 }
+
+namespace {
+// The wording of the number message is set for one run.
+[[maybe_unused]] const bool per_run = register_run_state([] {
+  const number_message style = std::exchange(message_style, number_message::with_field_name);
+  return std::function<void()>([=] { message_style = style; });
+});
+} // namespace
 
 void set_table_mapping(bool on) {
   mapping_wanted = on;

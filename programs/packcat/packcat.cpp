@@ -22,6 +22,7 @@
 #include "process.h"
 #include "safe_file.h"
 #include "text_util.h"
+#include "run_state.h"
 #include "tlxstat.h"
 
 namespace talix::packcat {
@@ -231,6 +232,8 @@ bool suche(std::string_view name) {
 }
 
 int run(const std::vector<std::string>& args) {
+  // PACKCAT's edition of the error table holds for this run only.
+  const run_scope scope;
   set_halt_edition(halt_edition::packcat);
   con().clrscr();
   std::string name;
