@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,21 @@ std::string command_interpreter() {
   for (const char* name : {"COMSPEC", "SHELL"})
     if (const char* v = std::getenv(name); executable(v)) return v;
   return "/bin/sh";
+}
+
+bool program_exists(const std::string& name) {
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) return executable(name.c_str());
+  const char* path = std::getenv("PATH");
+  const std::string folders = path ? path : "/usr/bin:/bin";
+  std::size_t pos = 0;
+  while (pos <= folders.size()) {
+    const std::size_t end = std::min(folders.find(':', pos), folders.size());
+    const std::string folder = end > pos ? folders.substr(pos, end - pos) : ".";
+    if (executable((folder + "/" + name).c_str())) return true;
+    pos = end + 1;
+  }
+  return false;
 }
 
 command_result run_command(const std::string& command, const std::string& dir) {

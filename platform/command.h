@@ -22,6 +22,10 @@ struct command_result {
 // into another command line.
 command_result run_command(const std::string& command, const std::string& dir = {});
 
+// Whether a program can be started by this name: a path to an executable file, or a name found
+// as one in a folder of PATH.
+bool program_exists(const std::string& name);
+
 // Exit status a POSIX shell gives for a command it cannot find.
 constexpr int command_not_found = 127;
 

@@ -13,6 +13,7 @@
 #include "numtext.h"
 #include "printfile.h"
 #include "process.h"
+#include "safe_file.h"
 #include "viewer.h"
 
 namespace talix::resgraph {
@@ -131,12 +132,12 @@ std::string read_whole(const std::string& name) {
   return bytes;
 }
 
+// The chart file is replaced whole or not at all.
 void write_whole(const std::string& name, const std::string& bytes) {
   int code = io_code::disk_write;
-  auto f = bin_file::open(resolve_path(name), bin_file::mode::create, &code);
+  auto f = safe_file::open(resolve_path(name), &code);
   if (!f) io_error(code, name);
-  f->write_at(0, bytes.data(), bytes.size());
-  f->close();
+  if (!f->write(bytes) || !f->commit()) io_error(f->error_code(), name);
 }
 
 int export_chart(const std::vector<std::string>& args) {

@@ -1,9 +1,13 @@
 #include "viewer.h"
 
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +19,14 @@
 #include "cp437.h"
 #include "directory.h"
 #include "dospath.h"
+#include "graphics_cairo.h"
 #include "graphics_screen.h"
 #include "gtools.h"
+#include "printer.h"
 #include "printfile.h"
 #include "process.h"
 #include "run_state.h"
+#include "safe_file.h"
 #include "text_util.h"
 
 namespace talix::resgraph {
@@ -713,12 +720,58 @@ void viewer::show_chart() {
 }
 
 void viewer::print_chart() {
+  console& c = con();
   if (data_.highest_selection() == 0) {
     esc_box(46, 8, 76, 11, {{1, cp("Kein Zeitraum ausgewählt !")}, {3, "      Weiter mit ESC"}});
     set_last(key::enter);
     return;
   }
-  esc_box(46, 8, 76, 11, {{1, "   Drucker nicht bereit  !"}, {3, "      Weiter mit ESC"}});
+  // The printer is ready when its print command can be started.
+  const std::vector<std::string> command = printer_command(std::getenv("TALIX_PRINTER"));
+  if (!program_exists(command.front())) {
+    esc_box(46, 8, 76, 11, {{1, "   Drucker nicht bereit  !"}, {3, "      Weiter mit ESC"}});
+    set_last(key::enter);
+    return;
+  }
+  // A print has no colours, and the option stays off afterwards.
+  options_.colour = false;
+  open_window(1, 1, screen_cols, screen_rows, colour::blue, colour::blue, "", 0);
+  c.refresh();
+  if (!start_graphics()) {
+    c.writeln("Graphics init error: " + gfx::graphics().error_text());
+    _halt(1);
+  }
+  c.delay(100);
+  // The chart on the screen, and the same chart as a PDF page for the print command.
+  gfx::recording_canvas chart(adapter_);
+  draw_chart(chart, data_, options_);
+  gfx::replay(chart.items(), gfx::graphics().page());
+  gfx::graphics().show();
+  const std::string pdf = current_directory() + "RESGRAPH-" + std::to_string(::getpid()) + ".PDF";
+  std::optional<print_failure> failure;
+  int code = 0;
+  auto file = safe_file::open(pdf, &code);
+  if (!file || !file->write(gfx::pdf_document(chart.items(), adapter_, gfx::palette::paper)) ||
+      !file->commit()) {
+    failure = print_failure{file ? file->error_code() : code,
+                            io_error_text(file ? file->error_code() : code)};
+  } else {
+    failure = print_file(pdf);
+    if (!failure) std::filesystem::remove(pdf);
+  }
+  gfx::graphics().stop();
+  cursor_off();
+  c.delay(200);
+  close_window();
+  // What the print command wrote went to the terminal: the screen is drawn again.
+  c.view().screen_lost();
+  if (failure) {
+    const bool kept = std::filesystem::exists(pdf);
+    esc_box(6, 8, 77, 12,
+            {{1, cp(" Drucken fehlgeschlagen: ") + cp(failure->what).substr(0, 44)},
+             {2, kept ? cp(" Die Grafik liegt in ") + fitting_title(pdf, 52) : std::string()},
+             {3, "      Weiter mit ESC"}});
+  }
   set_last(key::enter);
 }
 

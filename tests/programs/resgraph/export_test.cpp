@@ -155,6 +155,9 @@ TEST(export, refusals_name_the_problem_end_non_zero_and_write_nothing) {
        64,
        "unknown argument --fancy"},
       {{"W.MXT"}, 64, "unknown arguments"},
+      {{"--export", "W.MXT", "--field", "1", "--value", "1", "-o", "no_such_folder/x.svg"},
+       3,
+       "Laufzeitfehler 3 (Pfad nicht gefunden): no_such_folder/x.svg"},
   };
   for (const auto& c : cases) {
     const auto r = run_program("resgraph", c.args, dir.path().string());

@@ -3,6 +3,7 @@
 // the options, the chart on the (recording) graphics screen, the OS shell and every message box.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -344,6 +345,87 @@ TEST(viewer, os_shell_runs_commands_in_the_directory_and_leaves_its_extension) {
   const screen_model* list = s.screen->find("TEST.MXT");
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(screen_text_utf8(*list).find("DEMO.MXT"), std::string::npos);
+}
+
+// Sets TALIX_PRINTER for one test.
+struct printer_setting {
+  explicit printer_setting(const std::string& command) {
+    if (const char* old = std::getenv("TALIX_PRINTER")) before = old;
+    ::setenv("TALIX_PRINTER", command.c_str(), 1);
+  }
+  ~printer_setting() {
+    if (before)
+      ::setenv("TALIX_PRINTER", before->c_str(), 1);
+    else
+      ::unsetenv("TALIX_PRINTER");
+  }
+  std::optional<std::string> before;
+};
+
+// Loads DEMO, marks field 1 with colour on, and chooses Drucker; then the options menu.
+const std::string print_demo = load_demo + right + enter + right + right + down + down + down +
+                               down + enter + right + down + enter + left + esc;
+
+TEST(viewer, drucker_prints_the_chart_as_pdf_and_switches_colour_off_for_good) {
+  demo_folder f;
+  const printer_setting printer("dd of=" + (f.dir / "printed.pdf") + " status=none");
+  const session s = run_session(f.path(), print_demo);
+  EXPECT_EQ(s.code, 0);
+  const std::string pdf = test::read_file(f.dir / "printed.pdf");
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("/Count 1"), std::string::npos) << "one page";
+  // The PDF handed over is removed after printing.
+  for (const auto& e : std::filesystem::directory_iterator(f.dir.path()))
+    EXPECT_FALSE(e.path().filename().string().starts_with("RESGRAPH-")) << e.path();
+  // The chart was on the screen too, without colours.
+  ASSERT_EQ(s.graphics->shown.size(), 1u);
+  print_data d;
+  ASSERT_TRUE(read_print_file(sample::worked_file(), d));
+  d.select({1});
+  gfx::recording_canvas want(gfx::adapter_kind::vga);
+  draw_chart(want, d, chart_options{});
+  EXPECT_EQ(s.graphics->shown[0]->listing(), want.listing());
+  // The options menu, opened after printing, shows the colour off.
+  const screen_model& last_options = *[&] {
+    const screen_model* found = nullptr;
+    for (const screen_model& m : s.screen->screens)
+      if (screen_text_utf8(m).find("Farbgrafik") != std::string::npos) found = &m;
+    return found;
+  }();
+  EXPECT_NE(screen_text_utf8(last_options).find("Farbgrafik   aus"), std::string::npos);
+  EXPECT_NE(s.screen->find("Farbgrafik   ein"), nullptr) << "it was on before printing";
+}
+
+TEST(viewer, a_printer_that_is_missing_or_fails) {
+  demo_folder f;
+  {
+    const printer_setting printer("/no/such/printer -x");
+    const session s = run_session(f.path(), print_demo);
+    EXPECT_EQ(s.code, 0);
+    const screen_model* box = s.screen->find("Drucker nicht bereit");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(span_of(*box, 9, 46, 76), "║   Drucker nicht bereit  !   ║");
+    EXPECT_TRUE(s.graphics->shown.empty());
+    EXPECT_NE(s.screen->find("Farbgrafik   ein"), nullptr) << "nothing printed, colour stays";
+  }
+  {
+    const printer_setting printer("false");
+    const session s = run_session(f.path(), print_demo);
+    EXPECT_EQ(s.code, 0);
+    const screen_model* box = s.screen->find("Drucken fehlgeschlagen");
+    ASSERT_NE(box, nullptr);
+    const std::string text = screen_text_utf8(*box);
+    EXPECT_NE(text.find(" Drucken fehlgeschlagen: Druckbefehl false endete mit Code 1"),
+              std::string::npos)
+        << text;
+    // The PDF is kept and named.
+    std::string kept;
+    for (const auto& e : std::filesystem::directory_iterator(f.dir.path()))
+      if (e.path().filename().string().starts_with("RESGRAPH-")) kept = e.path().string();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_NE(text.find(" Die Grafik liegt in " + kept), std::string::npos) << text;
+    EXPECT_EQ(test::read_file(kept).substr(0, 5), "%PDF-");
+  }
 }
 
 TEST(viewer, graphics_that_cannot_start_stop_with_tec_1) {
