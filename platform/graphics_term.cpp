@@ -70,7 +70,8 @@ public:
     }
     std::string out = "\x1b[0m\x1b[40m\x1b[2J\x1b[H";
     if (terminal_has_sixel()) {
-      int w = xpixel, h = ypixel;
+      // One text row stays free below the picture, so the terminal does not scroll it.
+      int w = xpixel, h = ypixel > 0 ? ypixel - ypixel / rows : 0;
       const std::vector<int> raster = raster_of(page_->items(), page_->mode().kind, w, h);
       out += sixel_of(raster, w, h);
     } else {
