@@ -29,9 +29,10 @@ std::string date_of(int day) {
   int m = 0;
   while (m < 11 && day > length[m])
     day -= length[m++];
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.", day, m + 1);
-  return buf;
+  const auto two = [](int v) {
+    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+  };
+  return two(day) + "." + two(m + 1) + ".";
 }
 
 print_data data_of(const std::vector<section_spec>& sections, const std::vector<int>& selected) {

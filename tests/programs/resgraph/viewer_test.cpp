@@ -269,7 +269,7 @@ TEST(viewer, file_list_directories_first_dot_dot_and_at_most_64_entries) {
   std::filesystem::create_directories(dir.path() / "sub" / "deeper");
   std::filesystem::create_directories(dir.path() / "a_dir");
   for (int i = 0; i < 70; ++i) {
-    char name[16];
+    char name[24];
     std::snprintf(name, sizeof name, "F%02d.MXT", i);
     write_file(dir / name, "x\n");
   }
