@@ -2,10 +2,12 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "cp437.h"
@@ -18,9 +20,18 @@ void set_source(cairo_t* cr, rgb c) {
   cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
 
+// Cairo and fontconfig keep the fonts they loaded until the process ends. They are handed back at
+// the end, after every picture is gone, so that a leak checker sees nothing left over.
+void release_fonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 // Lines of one pixel between pixel centres, end points included (square caps), without
 // smoothing, as the adapter drew them.
 void prepare(cairo_t* cr) {
+  static std::once_flag release_once;
+  std::call_once(release_once, [] { std::atexit(release_fonts); });
   cairo_set_line_width(cr, 1.0);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
