@@ -84,6 +84,9 @@ public:
   // One line of input without its line end, or nullopt at end of input.
   virtual std::optional<std::string> read_line(const screen_model& screen) = 0;
   virtual void bell() {}
+  // Text streamed from now on is failure text (on) or normal output again (off). The line
+  // presenter prints failure text on standard error; a screen shows it like any other text.
+  virtual void failure_text(bool /*on*/) {}
   virtual void delay(int /*ms*/) {}
   // Brings the display up to date (the terminal draws lazily).
   virtual void refresh(const screen_model& /*screen*/) {}
@@ -135,6 +138,9 @@ public:
   void set_attr(int x, int y, std::uint8_t attr);
   void refresh();
   void shutdown();
+  // Failure text: see failure_output below. Calls nest; the outermost pair switches.
+  void begin_failure();
+  void end_failure();
 
 private:
   void scroll_window_up();
@@ -143,6 +149,7 @@ private:
   std::unique_ptr<presenter> presenter_;
   bool input_ended_ = false;
   bool shut_down_ = false;
+  int failure_depth_ = 0;
   std::uint64_t id_;
 };
 
@@ -151,6 +158,18 @@ private:
 console& con();
 void install_console(std::unique_ptr<presenter> p);
 
+// While an object of this class lives, what the program writes on the console is failure text
+// (an error message, a refusal, a usage text after a wrong command line): in line mode it goes
+// to standard error, so that `program > file` still shows it; on a terminal it stays on the
+// screen like any other text.
+class failure_output {
+public:
+  failure_output() { con().begin_failure(); }
+  ~failure_output() { con().end_failure(); }
+  failure_output(const failure_output&) = delete;
+  failure_output& operator=(const failure_output&) = delete;
+};
+
 // A presenter for tests: keys come from a script, nothing is shown; the transcript holds the
 // stream text as the line presenter would print it.
 class virtual_presenter : public presenter {
@@ -158,13 +177,21 @@ public:
   std::deque<int> keys;          // bytes read_key hands out
   std::deque<std::string> lines; // lines read_line hands out
   std::string transcript;
+  std::string failures; // the part of the transcript written as failure text
   int bells = 0;
   int waits = 0; // read_key calls
   void push_keys(std::string_view bytes);
   void push_extended(int code) { keys.push_back(0), keys.push_back(code); }
 
-  void text_written(std::string_view text) override { transcript += text; }
-  void line_ended() override { transcript += '\n'; }
+  void text_written(std::string_view text) override {
+    transcript += text;
+    if (failing_) failures += text;
+  }
+  void line_ended() override {
+    transcript += '\n';
+    if (failing_) failures += '\n';
+  }
+  void failure_text(bool on) override { failing_ = on; }
   std::optional<int> read_key(const screen_model& screen) override;
   bool key_pressed() override { return !keys.empty(); }
   std::optional<std::string> read_line(const screen_model& screen) override;
@@ -172,6 +199,9 @@ public:
   // Pauses are counted, never slept.
   int delayed_ms = 0;
   void delay(int ms) override { delayed_ms += ms; }
+
+private:
+  bool failing_ = false;
 };
 
 // Installs a virtual console and returns its presenter (owned by the console).

@@ -135,4 +135,8 @@ ending run_to_end(const std::function<void()>& action, std::string_view keys) {
   return e;
 }
 
+std::string failure_transcript() {
+  return static_cast<virtual_presenter&>(con().view()).failures;
+}
+
 } // namespace talix::test

@@ -53,5 +53,8 @@ struct ending {
   std::string transcript;
 };
 ending run_to_end(const std::function<void()>& action, std::string_view keys = "\r");
+// The part of that transcript written as failure text (standard error in line mode), while the
+// console run_to_end installed is still the current one.
+std::string failure_transcript();
 
 } // namespace talix::test
