@@ -8,6 +8,7 @@
 #include "dospath.h"
 #include "numtext.h"
 #include "process.h"
+#include "text_util.h"
 #include "write_beside.h"
 
 namespace talix::rankvar {
@@ -75,10 +76,7 @@ std::string grr_text(const plot_grid& liste) {
 
 std::string grr_base(std::string_view datname) {
   // The full stop is looked for in the file name only, so that "..\LISTE.dbf" keeps its folder.
-  const auto slash = datname.find_last_of("/\\");
-  const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
-  const auto point = datname.find('.', name_start);
-  return std::string(datname.substr(0, point));
+  return stem_of(datname);
 }
 
 void grdat(const plot_grid& liste, std::string_view datname) {

@@ -1,6 +1,5 @@
 #include "rankvar.h"
 
-#include <algorithm>
 #include <string>
 
 #include "console.h"
@@ -9,6 +8,7 @@
 #include "dominance.h"
 #include "numtext.h"
 #include "plot_grid.h"
+#include "text_util.h"
 
 namespace talix::rankvar {
 
@@ -60,26 +60,15 @@ void not_reachable(long i) {
 // A variant's result table: its VARIANTE text and ".dbf"; the blanks that fill the field are no
 // part of the file name.
 std::string table_of(std::string_view variante) {
-  const auto end = variante.find_last_not_of(' ');
-  return std::string(variante.substr(0, end == std::string_view::npos ? 0 : end + 1)) + ".dbf";
+  return std::string(trim_right(variante)) + ".dbf";
 }
 
 bool ends_with_dbf(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string ext(name.substr(name.size() - 4));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return ext == ".dbf";
-}
-
-void capitals(std::string& s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name.size() >= 4 && CAPITAL(name.substr(name.size() - 4)) == ".DBF";
 }
 
 bool only_blanks(std::string_view s) {
-  return s.find_first_not_of(' ') == std::string_view::npos;
+  return trim(s).empty();
 }
 
 void write_usage() {
@@ -114,8 +103,8 @@ double class_width(std::string_view zahl) {
 }
 
 bool is_string(std::string s1, std::string s2) {
-  capitals(s1);
-  capitals(s2);
+  s1 = CAPITAL(s1);
+  s2 = CAPITAL(s2);
   if (s1.empty()) return true;
   const auto at = s2.find(s1);
   if (at == std::string::npos) return false;

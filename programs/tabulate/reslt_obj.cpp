@@ -6,6 +6,7 @@
 #include "dospath.h"
 #include "numtext.h"
 #include "process.h"
+#include "text_util.h"
 
 namespace talix::tabulate {
 
@@ -67,10 +68,7 @@ long jul_day(long d, long m, long a) {
 }
 
 std::string trimm(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(' ');
-  return std::string(s.substr(first, last - first + 1));
+  return std::string(trim(s));
 }
 
 std::string trimmall(std::string_view s) {
