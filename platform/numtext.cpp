@@ -43,8 +43,15 @@ std::optional<double> parse_number(std::string_view text) {
     if (exp_digits == 0 || magnitude >= 4999) return std::nullopt;
   }
   if (i != n) return std::nullopt;
-  const std::string number(text.substr(start, i - start));
-  const double value = std::strtod(number.c_str(), nullptr);
+  // The text is a number by the rule; from_chars gives its nearest double as strtod does, without
+  // a copy. What it declines (a leading +, results beyond the range) goes to strtod.
+  const std::string_view number = text.substr(start, i - start);
+  double value = 0;
+  const std::size_t skip = number.front() == '+' ? 1 : 0;
+  const auto [end, ec] =
+      std::from_chars(number.data() + skip, number.data() + number.size(), value);
+  if (ec != std::errc{} || end != number.data() + number.size())
+    value = std::strtod(std::string(number).c_str(), nullptr);
   if (std::isinf(value)) return std::nullopt;
   return value;
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "numtext.h"
 
@@ -30,6 +34,42 @@ TEST(ParseNumber, FollowsTheSystemRule) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(parse_number(c.text), c.value) << '"' << c.text << '"';
+}
+
+// The nearest double, as the C library's strtod finds it, for numbers of every shape the rule
+// allows: long mantissas, halfway cases, exponents at both ends of the range, denormals.
+TEST(ParseNumber, GivesTheNearestDoubleLikeStrtod) {
+  std::vector<std::string> texts = {"+1.5",
+                                    "-0",
+                                    "0.1",
+                                    "9007199254740993",
+                                    "1e-400",
+                                    "2.5e-320",
+                                    "1.7976931348623157e308",
+                                    "4.9406564584124654e-324",
+                                    "123456789012345678901234567890",
+                                    "0.30000000000000004441",
+                                    "5.",
+                                    ".5",
+                                    "+.5e+3"};
+  unsigned noise = 7;
+  const auto next = [&] { return noise = noise * 1103515245u + 12345u, noise >> 8; };
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = (next() % 3 == 0 ? "-" : "") + std::to_string(next() % 100000000);
+    if (next() % 2) t += "." + std::to_string(next());
+    if (next() % 3 == 0) t += "e" + std::to_string(static_cast<int>(next() % 640) - 320);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    const std::optional<double> x = parse_number(t);
+    const double expected = std::strtod(t.c_str(), nullptr);
+    if (std::isinf(expected)) {
+      EXPECT_FALSE(x.has_value()) << t; // beyond the range of a double: no number
+      continue;
+    }
+    ASSERT_TRUE(x.has_value()) << t;
+    EXPECT_EQ(*x, expected) << t;
+  }
 }
 
 TEST(FormatFixed, RightAlignsRoundsHalvesAwayAndNeverCuts) {
