@@ -80,12 +80,13 @@ std::string trimmall(std::string_view s) {
 
 reslt_obj::reslt_obj(std::string fpath, std::string fname)
     : fpath_(std::move(fpath)), fname_(std::move(fname)) {
-  read(read_whole(fpath_ + fname_));
+  contents_ = read_whole(fpath_ + fname_);
+  read(contents_);
 }
 
-reslt_obj::reslt_obj(std::string fpath, std::string fname, std::string_view contents)
-    : fpath_(std::move(fpath)), fname_(std::move(fname)) {
-  read(contents);
+reslt_obj::reslt_obj(std::string fpath, std::string fname, std::string contents)
+    : fpath_(std::move(fpath)), fname_(std::move(fname)), contents_(std::move(contents)) {
+  read(contents_);
 }
 
 void reslt_obj::unusable(std::string_view why_utf8) const {
@@ -139,24 +140,32 @@ void reslt_obj::read(std::string_view contents) {
 
   // Data lines to the end of the file; an empty line holds no date and no values and is passed
   // over.
-  daten_.assign(attributes_.size(), {});
   while (!in.at_end()) {
     const std::string_view line = in.next();
     if (line.empty()) continue;
+    lines_.push_back(line);
     zeitp_.push_back({std::string(columns(line, 1, 10)),
                       jul_day(integer_or_0(columns(line, 1, 2)), integer_or_0(columns(line, 4, 2)),
                               integer_or_0(columns(line, 7, 4)))});
-    for (std::size_t n = 0; n < attributes_.size(); ++n) {
-      const attr_rec& a = attributes_[n];
-      const double x = parse_number(columns(line, a.a_pos, a.flength)).value_or(0);
-      daten_[n].push_back(x * a.faktor);
-    }
   }
+  daten_.assign(attributes_.size(), std::nullopt);
+}
+
+const std::vector<double>& reslt_obj::daten(std::size_t n) const {
+  std::optional<std::vector<double>>& values = daten_[n];
+  if (!values) {
+    const attr_rec& a = attributes_[n];
+    values.emplace();
+    values->reserve(lines_.size());
+    for (const std::string_view line : lines_)
+      values->push_back(parse_number(columns(line, a.a_pos, a.flength)).value_or(0) * a.faktor);
+  }
+  return *values;
 }
 
 const std::vector<double>* reslt_obj::column(std::string_view characteristic) const {
   for (std::size_t n = 0; n < keys_.size(); ++n)
-    if (keys_[n] == characteristic) return &daten_[n];
+    if (keys_[n] == characteristic) return &daten(n);
   return nullptr;
 }
 

@@ -14,6 +14,7 @@
 // A value that is not exactly a number (trailing blanks included) counts as 0; the value kept
 // is the number times the attribute's factor.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,15 +56,18 @@ public:
   // message naming the file.
   reslt_obj(std::string fpath, std::string fname);
   // The same from the file's contents, for a file of that name.
-  reslt_obj(std::string fpath, std::string fname, std::string_view contents);
+  reslt_obj(std::string fpath, std::string fname, std::string contents);
+  reslt_obj(const reslt_obj&) = delete; // the data lines point into contents_
+  reslt_obj& operator=(const reslt_obj&) = delete;
 
   const std::string& fpath() const { return fpath_; }
   const std::string& fname() const { return fname_; }
   const std::string& idxline() const { return idxline_; }
   const std::vector<attr_rec>& attributes() const { return attributes_; }
   const std::vector<termin_rec>& zeitp() const { return zeitp_; }
-  // The values of the n-th attribute (from 0), one per data line.
-  const std::vector<double>& daten(std::size_t n) const { return daten_[n]; }
+  // The values of the n-th attribute (from 0), one per data line. A column is converted from the
+  // data lines when it is first asked for, so a run that needs one characteristic converts one.
+  const std::vector<double>& daten(std::size_t n) const;
 
   // The value of the first attribute whose name without blanks equals the characteristic
   // (exactly, case counts) in data line k (from 1); missing_value when no attribute matches.
@@ -76,11 +80,13 @@ private:
   [[noreturn]] void unusable(std::string_view why_utf8) const;
 
   std::string fpath_, fname_;
+  std::string contents_;                // the file as read; the data lines point into it
+  std::vector<std::string_view> lines_; // the data lines
   std::string idxline_;
   std::vector<attr_rec> attributes_;
   std::vector<std::string> keys_; // the attribute names without blanks
   std::vector<termin_rec> zeitp_;
-  std::vector<std::vector<double>> daten_;
+  mutable std::vector<std::optional<std::vector<double>>> daten_;
 };
 
 } // namespace talix::tabulate
