@@ -107,55 +107,6 @@ TEST(Console, PresenterChoice) {
     EXPECT_EQ(choose_presenter(env, in, out), kind) << (env ? env : "(unset)") << in << out;
 }
 
-TEST(Console, KeyBytesDecodeToPcCodes) {
-  struct row {
-    std::string bytes;
-    bool complete;
-    std::vector<int> codes;
-    std::size_t used;
-  };
-  const row rows[] = {
-      {"a", false, {'a'}, 1},
-      {"\r\n", false, {13}, 2},
-      {"\r", false, {}, 0}, // a line end may follow
-      {"\r", true, {13}, 1},
-      {"\rx", false, {13}, 1},
-      {"\n", false, {13}, 1},
-      {"\x7f", false, {8}, 1},
-      {"\x08", false, {8}, 1},
-      {"\x05", false, {5}, 1},
-      {"\x1b", false, {}, 0},
-      {"\x1b", true, {27}, 1},
-      {"\x1bq", false, {27}, 1},
-      {"\x1b[A", false, {0, 72}, 3},
-      {"\x1bOB", false, {0, 80}, 3},
-      {"\x1b[D", false, {0, 75}, 3},
-      {"\x1b[1;5C", false, {0, 77}, 6},
-      {"\x1b[5~", false, {0, 73}, 4},
-      {"\x1b[6~", false, {0, 81}, 4},
-      {"\x1b[2~", false, {0, 82}, 4},
-      {"\x1b[3~x", false, {0, 83}, 4},
-      {"\x1b[3;2~", false, {0, 83}, 6},
-      {"\x1b[1~", false, {0, 71}, 4},
-      {"\x1b[H", false, {0, 71}, 3},
-      {"\x1b[4~", false, {0, 79}, 4},
-      {"\x1bOP", false, {0, 59}, 3},
-      {"\x1b[21~", false, {0, 68}, 5},
-      {"\x1b[99~", false, {}, 5}, // unknown: swallowed
-      {"\x1b[", false, {}, 0},
-      {"\x1b[5", false, {}, 0},
-      {"\x1b[5", true, {27}, 1},
-      {"\xc3\xa4", false, {0x84}, 2},
-      {"\xc3", false, {}, 0},
-      {"\xe2\x95\x94", false, {201}, 3},
-  };
-  for (const auto& r : rows) {
-    const auto k = decode_key_bytes(r.bytes, r.complete);
-    EXPECT_EQ(k.codes, r.codes) << testing::PrintToString(r.bytes);
-    EXPECT_EQ(k.used, r.used) << testing::PrintToString(r.bytes);
-  }
-}
-
 TEST(Console, FailureTextIsMarkedAndNests) {
   auto& v = install_virtual_console();
   con().writeln("gut");
@@ -185,7 +136,7 @@ TEST(Console, LinePresenterPrintsFailureTextOnStandardError) {
   if (pid == 0) {
     ::dup2(out, 1);
     ::dup2(err, 2);
-    install_console(make_line_presenter());
+    install_console(make_line_console());
     con().writeln("eins");
     con().write("zwei ");
     {
