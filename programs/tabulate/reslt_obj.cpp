@@ -1,5 +1,9 @@
 #include "reslt_obj.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
 #include "binfile.h"
 #include "console.h"
 #include "cp437.h"
@@ -27,35 +31,7 @@ long integer_or_0(std::string_view text) {
   return parse_integer(text).value_or(0);
 }
 
-// The lines of a text file one after another, as a text file is read: a line ends at LF (a CR
-// before it is dropped), and the file ends at its end or at a DOS end-of-file byte.
-class line_reader {
-public:
-  explicit line_reader(std::string_view text)
-      : text_(text.substr(0, std::min(text.find(dos_end_of_file), text.size()))) {}
-  bool at_end() const { return pos_ >= text_.size(); }
-  std::string_view next() {
-    const auto nl = text_.find('\n', pos_);
-    const std::size_t end = nl == std::string_view::npos ? text_.size() : nl;
-    std::string_view line = text_.substr(pos_, end - pos_);
-    pos_ = nl == std::string_view::npos ? text_.size() : nl + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-  }
-
-private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
-
-std::string read_whole(const std::string& name) {
-  int code = 0;
-  auto file = bin_file::open(resolve_path(name), bin_file::mode::read, &code);
-  if (!file) io_error(code, name);
-  std::string bytes(static_cast<std::size_t>(file->size()), '\0');
-  file->read_at(0, bytes.data(), bytes.size());
-  return bytes;
-}
+constexpr std::size_t chunk = 256 * 1024; // bytes read at a time
 
 } // namespace
 
@@ -65,6 +41,18 @@ long jul_day(long d, long m, long a) {
   // months cut exactly as tenths do: 306 * n / 10 in whole numbers (cut towards zero).
   if (m < 3) return (m + 13) * 306 / 10 + (a - 1) * 36525 / 100 + d - 621049;
   return (m + 1) * 306 / 10 + a * 36525 / 100 + d - 621049;
+}
+
+termin_rec::termin_rec(std::string_view line) {
+  const std::string_view date = columns(line, 1, 10);
+  length_ = date.size();
+  std::copy(date.begin(), date.end(), text_.begin());
+}
+
+long termin_rec::jday() const {
+  const std::string_view date = termin();
+  return jul_day(integer_or_0(columns(date, 1, 2)), integer_or_0(columns(date, 4, 2)),
+                 integer_or_0(columns(date, 7, 4)));
 }
 
 std::string trimm(std::string_view s) {
@@ -78,15 +66,90 @@ std::string trimmall(std::string_view s) {
   return out;
 }
 
-reslt_obj::reslt_obj(std::string fpath, std::string fname)
-    : fpath_(std::move(fpath)), fname_(std::move(fname)) {
-  contents_ = read_whole(fpath_ + fname_);
-  read(contents_);
+reslt_obj::line_reader::line_reader(filler fill) : fill_(std::move(fill)), buffer_(chunk) {}
+
+bool reslt_obj::line_reader::refill() {
+  if (eof_) return false;
+  if (begin_ > 0) {
+    // Keep the line begun so far at the front.
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(begin_),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2); // a line longer than a chunk
+  const std::size_t n = fill_(buffer_.data() + end_, buffer_.size() - end_);
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  const char* const start = buffer_.data() + end_;
+  if (const void* stop = std::memchr(start, dos_end_of_file, n)) {
+    end_ += static_cast<std::size_t>(static_cast<const char*>(stop) - start);
+    eof_ = true;
+  } else {
+    end_ += n;
+  }
+  return true;
 }
 
-reslt_obj::reslt_obj(std::string fpath, std::string fname, std::string contents)
-    : fpath_(std::move(fpath)), fname_(std::move(fname)), contents_(std::move(contents)) {
-  read(contents_);
+bool reslt_obj::line_reader::at_end() {
+  while (begin_ == end_)
+    if (!refill()) return true;
+  return false;
+}
+
+std::string_view reslt_obj::line_reader::next() {
+  std::size_t searched = begin_;
+  for (;;) {
+    const char* const from = buffer_.data() + searched;
+    if (const void* nl = std::memchr(from, '\n', end_ - searched)) {
+      const std::size_t at =
+          static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data());
+      std::string_view line(buffer_.data() + begin_, at - begin_);
+      begin_ = at + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      return line;
+    }
+    const std::size_t scanned = end_ - begin_;
+    if (!refill()) break;
+    searched = begin_ + scanned;
+  }
+  // The last line has no line end.
+  std::string_view line(buffer_.data() + begin_, end_ - begin_);
+  begin_ = end_;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+reslt_obj::reslt_obj(std::string fpath, std::string fname, std::optional<std::string> only)
+    : fpath_(std::move(fpath)), fname_(std::move(fname)) {
+  const std::string name = fpath_ + fname_;
+  int code = 0;
+  auto file = bin_file::open(resolve_path(name), bin_file::mode::read, &code);
+  if (!file) io_error(code, name);
+  std::uint64_t pos = 0;
+  line_reader in([&](char* buffer, std::size_t n) {
+    const std::size_t got = file->read_some_at(pos, buffer, n);
+    pos += got;
+    return got;
+  });
+  read(in, only);
+}
+
+reslt_obj reslt_obj::from_text(std::string fpath, std::string fname, std::string_view contents,
+                               std::optional<std::string> only) {
+  reslt_obj r;
+  r.fpath_ = std::move(fpath);
+  r.fname_ = std::move(fname);
+  line_reader in([&](char* buffer, std::size_t n) {
+    const std::size_t got = std::min(n, contents.size());
+    std::copy_n(contents.data(), got, buffer);
+    contents.remove_prefix(got);
+    return got;
+  });
+  r.read(in, only);
+  return r;
 }
 
 void reslt_obj::unusable(std::string_view why_utf8) const {
@@ -97,8 +160,7 @@ void reslt_obj::unusable(std::string_view why_utf8) const {
   end_process(exit_unusable);
 }
 
-void reslt_obj::read(std::string_view contents) {
-  line_reader in(contents);
+void reslt_obj::read(line_reader& in, const std::optional<std::string>& only) {
   in.next(); // the title
 
   // Attribute lines up to the line that begins with "*". A file that ends first has no header
@@ -138,29 +200,29 @@ void reslt_obj::read(std::string_view contents) {
   for (const attr_rec& a : attributes_)
     keys_.push_back(trimmall(a.name));
 
-  // Data lines to the end of the file; an empty line holds no date and no values and is passed
-  // over.
+  // The columns kept, then the data lines to the end of the file; an empty line holds no date
+  // and no values and is passed over.
+  daten_.assign(attributes_.size(), std::nullopt);
+  std::vector<std::size_t> kept;
+  for (std::size_t n = 0; n < attributes_.size(); ++n)
+    if (!only || keys_[n] == *only) {
+      daten_[n].emplace();
+      kept.push_back(n);
+    }
   while (!in.at_end()) {
     const std::string_view line = in.next();
     if (line.empty()) continue;
-    lines_.push_back(line);
-    zeitp_.push_back({std::string(columns(line, 1, 10)),
-                      jul_day(integer_or_0(columns(line, 1, 2)), integer_or_0(columns(line, 4, 2)),
-                              integer_or_0(columns(line, 7, 4)))});
+    zeitp_.emplace_back(line);
+    for (const std::size_t n : kept) {
+      const attr_rec& a = attributes_[n];
+      daten_[n]->push_back(parse_number(columns(line, a.a_pos, a.flength)).value_or(0) * a.faktor);
+    }
   }
-  daten_.assign(attributes_.size(), std::nullopt);
 }
 
 const std::vector<double>& reslt_obj::daten(std::size_t n) const {
-  std::optional<std::vector<double>>& values = daten_[n];
-  if (!values) {
-    const attr_rec& a = attributes_[n];
-    values.emplace();
-    values->reserve(lines_.size());
-    for (const std::string_view line : lines_)
-      values->push_back(parse_number(columns(line, a.a_pos, a.flength)).value_or(0) * a.faktor);
-  }
-  return *values;
+  if (!daten_.at(n)) throw std::logic_error("the values of " + keys_[n] + " were not kept");
+  return *daten_[n];
 }
 
 const std::vector<double>* reslt_obj::column(std::string_view characteristic) const {

@@ -13,7 +13,9 @@
 //                      one from the column after the previous "]" up to its own
 // A value that is not exactly a number (trailing blanks included) counts as 0; the value kept
 // is the number times the attribute's factor.
+#include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +34,18 @@ struct attr_rec {
   int flength = 0; // number of columns
 };
 
-// One data line.
-struct termin_rec {
-  std::string termin; // the date text, columns 1-10
-  long jday = 0;      // its day count (jul_day)
+// One data line: its date text, columns 1-10 (fewer on a shorter line).
+class termin_rec {
+public:
+  explicit termin_rec(std::string_view line);
+  std::string_view termin() const { return {text_.data(), length_}; }
+  // The day count (jul_day) of the day (columns 1-2), month (4-5) and year (7-10); a part that
+  // is no number counts as 0.
+  long jday() const;
+
+private:
+  std::array<char, 10> text_{};
+  std::size_t length_ = 0;
 };
 
 // The day count of day d, month m, year a, as the model's result files count days.
@@ -50,23 +60,24 @@ constexpr double missing_value = -999.9;
 
 class reslt_obj {
 public:
-  // Reads the result file fpath + fname (fpath is a plain prefix). A file that cannot be opened
-  // or read ends the program with its run-time error; a file that ends before its column header,
-  // or whose header has fewer fields than it has attributes, ends it with exit code 18 after a
-  // message naming the file.
-  reslt_obj(std::string fpath, std::string fname);
+  // Reads the result file fpath + fname (fpath is a plain prefix), line by line. The values of
+  // every characteristic are kept, or with `only` those of the characteristics whose name
+  // without blanks is `only` (a run that needs one characteristic converts one column). A file
+  // that cannot be opened or read ends the program with its run-time error; a file that ends
+  // before its column header, or whose header has fewer fields than it has attributes, ends it
+  // with exit code 18 after a message naming the file.
+  reslt_obj(std::string fpath, std::string fname, std::optional<std::string> only = std::nullopt);
   // The same from the file's contents, for a file of that name.
-  reslt_obj(std::string fpath, std::string fname, std::string contents);
-  reslt_obj(const reslt_obj&) = delete; // the data lines point into contents_
-  reslt_obj& operator=(const reslt_obj&) = delete;
+  static reslt_obj from_text(std::string fpath, std::string fname, std::string_view contents,
+                             std::optional<std::string> only = std::nullopt);
 
   const std::string& fpath() const { return fpath_; }
   const std::string& fname() const { return fname_; }
   const std::string& idxline() const { return idxline_; }
   const std::vector<attr_rec>& attributes() const { return attributes_; }
   const std::vector<termin_rec>& zeitp() const { return zeitp_; }
-  // The values of the n-th attribute (from 0), one per data line. A column is converted from the
-  // data lines when it is first asked for, so a run that needs one characteristic converts one.
+  // The values of the n-th attribute (from 0), one per data line. Asking for a column that was
+  // not kept is a fault of the caller (std::logic_error).
   const std::vector<double>& daten(std::size_t n) const;
 
   // The value of the first attribute whose name without blanks equals the characteristic
@@ -75,18 +86,37 @@ public:
   // The values of that attribute, or nullptr when no attribute matches.
   const std::vector<double>* column(std::string_view characteristic) const;
 
+  // The lines of a text file one after another, as a text file is read: a line ends at LF (a
+  // CR before it is dropped), and the file ends at its end or at a DOS end-of-file byte (0x1A).
+  // `fill` puts up to n further bytes of the file into the buffer and returns how many, 0 at
+  // the end.
+  class line_reader {
+  public:
+    using filler = std::function<std::size_t(char* buffer, std::size_t n)>;
+    explicit line_reader(filler fill);
+    bool at_end();
+    // The next line without its end; it stays valid until the next call.
+    std::string_view next();
+
+  private:
+    bool refill();
+    filler fill_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0, end_ = 0;
+    bool eof_ = false;
+  };
+
 private:
-  void read(std::string_view contents);
+  reslt_obj() = default;
+  void read(line_reader& in, const std::optional<std::string>& only);
   [[noreturn]] void unusable(std::string_view why_utf8) const;
 
   std::string fpath_, fname_;
-  std::string contents_;                // the file as read; the data lines point into it
-  std::vector<std::string_view> lines_; // the data lines
   std::string idxline_;
   std::vector<attr_rec> attributes_;
   std::vector<std::string> keys_; // the attribute names without blanks
   std::vector<termin_rec> zeitp_;
-  mutable std::vector<std::optional<std::vector<double>>> daten_;
+  std::vector<std::optional<std::vector<double>>> daten_; // the kept columns
 };
 
 } // namespace talix::tabulate

@@ -85,15 +85,13 @@ std::string value_table(const std::vector<double>& values, std::string_view tabl
 }
 
 void col2dbf(const reslt_obj& result, std::string_view table, std::string_view characteristic) {
-  const std::string key = trimm(characteristic);
-  std::vector<double> values;
-  values.reserve(result.zeitp().size());
-  // Every value is found by its line number without walking the lines before it.
-  for (std::size_t k = 1; k <= result.zeitp().size(); ++k)
-    values.push_back(result.lfdwert(key, k));
+  // lfdwert of every data line in turn, the attribute looked up once: its column gives the k-th
+  // value directly, a characteristic the file lacks the missing value.
+  const std::vector<double>* column = result.column(trimm(characteristic));
   const std::string name(table);
-  if (const int code = write_beside(resolve_path(name), value_table(values, name)); code != 0)
-    io_error(code, name);
+  const std::string bytes = value_table(
+      column ? *column : std::vector<double>(result.zeitp().size(), missing_value), name);
+  if (const int code = write_beside(resolve_path(name), bytes); code != 0) io_error(code, name);
 }
 
 int run(const std::vector<std::string>& args) {
@@ -123,7 +121,7 @@ int run(const std::vector<std::string>& args) {
   if (!liste.is_field("VARIANTE")) liste.error(liste.path() + " hat kein Feld VARIANTE");
   do {
     const std::string name = trimm(liste.get_string("VARIANTE"));
-    const reslt_obj result(path, name + ".res");
+    const reslt_obj result(path, name + ".res", trimm(characteristic));
     col2dbf(result, name + ".dbf", characteristic);
   } while (liste.skip());
   return 0;

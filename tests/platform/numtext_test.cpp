@@ -83,6 +83,26 @@ TEST(FormatFixed, RightAlignsRoundsHalvesAwayAndNeverCuts) {
   EXPECT_EQ(format_int(12345, 4), "12345");
 }
 
+// A value written with at most as many decimals as asked for comes out as exactly that text,
+// padded with zeros: n / 10^k with k <= decimals, over many values and every width of decimals.
+TEST(FormatFixed, AValueWithFewDecimalsIsItsOwnText) {
+  unsigned noise = 11;
+  const auto next = [&] { return noise = noise * 1103515245u + 12345u, noise >> 4; };
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = static_cast<int>(next() % 8);
+    const int k = static_cast<int>(next() % (decimals + 1));
+    const long long n = static_cast<long long>(next()) * (next() % 1000) % 100000000000LL;
+    const bool negative = next() % 2 && n != 0;
+    const double value = (negative ? -1.0 : 1.0) * static_cast<double>(n) / std::pow(10.0, k);
+    std::string digits = std::to_string(n);
+    if (digits.size() <= static_cast<std::size_t>(k)) digits.insert(0, k + 1 - digits.size(), '0');
+    std::string text = (negative ? "-" : "") + digits.substr(0, digits.size() - k);
+    if (decimals > 0)
+      text += "." + digits.substr(digits.size() - k) + std::string(decimals - k, '0');
+    ASSERT_EQ(format_fixed(value, 0, decimals), text) << n << "e-" << k << " with " << decimals;
+  }
+}
+
 // A value is rounded as its shortest decimal text reads, so a number read from a table prints as
 // written: the double nearest 2.675 lies just below it, yet 2.675 with two decimals is 2.68.
 // Values that binary holds exactly round as before.

@@ -2,6 +2,9 @@
 // day count; and the files that cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "cp437.h"
 #include "reslt_obj.h"
 #include "result_files.h"
@@ -13,7 +16,7 @@ namespace {
 using namespace test_files;
 
 TEST(reslt_obj, attributes_columns_and_values_times_their_factor) {
-  const reslt_obj r("C:\\DATEN\\", "VAR1.res", sample_file());
+  const reslt_obj r = reslt_obj::from_text("C:\\DATEN\\", "VAR1.res", sample_file());
   ASSERT_EQ(r.attributes().size(), 4u);
   const attr_rec& a = r.attributes()[0];
   EXPECT_EQ(a.nr, 1);
@@ -32,9 +35,11 @@ TEST(reslt_obj, attributes_columns_and_values_times_their_factor) {
   EXPECT_EQ(r.attributes()[3].faktor, 0); // blank
 
   ASSERT_EQ(r.zeitp().size(), 3u);
-  EXPECT_EQ(r.zeitp()[0].termin, "01.01.2001");
-  EXPECT_EQ(r.zeitp()[0].jday, 109880);
-  EXPECT_EQ(r.zeitp()[2].jday, 109882);
+  EXPECT_EQ(r.zeitp()[0].termin(), "01.01.2001");
+  EXPECT_EQ(r.zeitp()[0].jday(), 109880);
+  EXPECT_EQ(r.zeitp()[2].jday(), 109882);
+  EXPECT_EQ(termin_rec("1.1.2001").termin(), "1.1.2001");
+  EXPECT_EQ(termin_rec("xx.01.2001").jday(), jul_day(0, 1, 2001));
   EXPECT_EQ(r.daten(0), (std::vector<double>{45.2, 0, -3.25}));
   EXPECT_EQ(r.daten(1), (std::vector<double>{1234 * 0.1, 0, 0})); // "12345 " is no number
   EXPECT_EQ(r.daten(2), (std::vector<double>{55, 0, 0}));         // the short line has none
@@ -42,7 +47,7 @@ TEST(reslt_obj, attributes_columns_and_values_times_their_factor) {
 }
 
 TEST(reslt_obj, lfdwert_compares_names_without_blanks_exactly) {
-  const reslt_obj r("", "VAR1.res", sample_file());
+  const reslt_obj r = reslt_obj::from_text("", "VAR1.res", sample_file());
   EXPECT_EQ(r.lfdwert("Nmin0-90", 1), 45.2);
   EXPECT_EQ(r.lfdwert("Nmin0-90", 3), -3.25);
   EXPECT_EQ(r.lfdwert("Ertrag", 1), 55);
@@ -58,7 +63,8 @@ TEST(reslt_obj, lfdwert_compares_names_without_blanks_exactly) {
 TEST(reslt_obj, the_first_of_two_attributes_of_one_name_counts) {
   const std::vector<attribute> twice = {{1, "N min", "(F)", "1", "", 6},
                                         {2, "Nmin", "(F)", "2", "", 6}};
-  const reslt_obj r("", "X.res", result_file(twice, {{"01.01.2001", "1", "1"}}));
+  const reslt_obj r =
+      reslt_obj::from_text("", "X.res", result_file(twice, {{"01.01.2001", "1", "1"}}));
   EXPECT_EQ(r.lfdwert("Nmin", 1), 1);
 }
 
@@ -68,7 +74,7 @@ TEST(reslt_obj, line_ends_end_of_file_byte_empty_lines_and_many_lines) {
   for (int k = 1; k <= 1000; ++k)
     lines.push_back({"01.01.2001", std::to_string(k)});
   for (const char* end : {"\r\n", "\n"}) {
-    const reslt_obj r("", "X.res", result_file(one, lines, end));
+    const reslt_obj r = reslt_obj::from_text("", "X.res", result_file(one, lines, end));
     ASSERT_EQ(r.zeitp().size(), 1000u) << end;
     EXPECT_EQ(r.lfdwert("W", 256), 256);
     EXPECT_EQ(r.lfdwert("W", 1000), 1000);
@@ -77,14 +83,44 @@ TEST(reslt_obj, line_ends_end_of_file_byte_empty_lines_and_many_lines) {
   // line end.
   std::string text = result_file(one, {{"01.01.2001", "1"}, {"02.01.2001", "2"}});
   text.insert(text.size() - 2, "\r\n\r\n");
-  EXPECT_EQ(reslt_obj("", "X.res", text).daten(0), (std::vector<double>{1, 2}));
-  EXPECT_EQ(reslt_obj("", "X.res", text + "\x1A" + "03.01.2001     3\r\n").daten(0),
+  EXPECT_EQ(reslt_obj::from_text("", "X.res", text).daten(0), (std::vector<double>{1, 2}));
+  EXPECT_EQ(reslt_obj::from_text("", "X.res", text + "\x1A" + "03.01.2001     3\r\n").daten(0),
             (std::vector<double>{1, 2}));
   std::string unended = result_file(one, {{"01.01.2001", "1"}, {"02.01.2001", "2"}});
   unended.erase(unended.size() - 2);
-  EXPECT_EQ(reslt_obj("", "X.res", unended).daten(0), (std::vector<double>{1, 2}));
+  EXPECT_EQ(reslt_obj::from_text("", "X.res", unended).daten(0), (std::vector<double>{1, 2}));
   // A file that ends after its header has no data lines.
-  EXPECT_EQ(reslt_obj("", "X.res", result_file(one, {})).zeitp().size(), 0u);
+  EXPECT_EQ(reslt_obj::from_text("", "X.res", result_file(one, {})).zeitp().size(), 0u);
+}
+
+// Lines read through fill calls of any size: split anywhere (between CR and LF too), longer than
+// the reader's buffer, ended by the end-of-file byte.
+TEST(reslt_obj, the_line_reader_gives_the_same_lines_however_the_file_comes_in) {
+  const std::string long_line(600 * 1024, 'x');
+  const std::string text = "eins\r\nzwei\n\r\n" + long_line + "\r\nletzte\x1A" + "danach\n";
+  const std::vector<std::string> expected = {"eins", "zwei", "", long_line, "letzte"};
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{4096}, text.size()}) {
+    std::size_t pos = 0;
+    reslt_obj::line_reader in([&](char* buffer, std::size_t n) {
+      const std::size_t got = std::min({n, piece, text.size() - pos});
+      std::copy_n(text.data() + pos, got, buffer);
+      pos += got;
+      return got;
+    });
+    std::vector<std::string> lines;
+    while (!in.at_end())
+      lines.emplace_back(in.next());
+    EXPECT_EQ(lines, expected) << piece;
+  }
+}
+
+TEST(reslt_obj, with_one_characteristic_only_its_values_are_kept) {
+  const reslt_obj r = reslt_obj::from_text("", "VAR1.res", sample_file(), "Ertrag");
+  EXPECT_EQ(r.daten(2), (std::vector<double>{55, 0, 0}));
+  EXPECT_EQ(r.lfdwert("Ertrag", 1), 55);
+  EXPECT_EQ(r.lfdwert("Unbekannt", 1), missing_value);
+  EXPECT_EQ(r.zeitp().size(), 3u);
+  EXPECT_THROW(r.daten(0), std::logic_error);
 }
 
 TEST(reslt_obj, files_without_header_or_with_too_few_columns_fail_their_checks) {
@@ -101,9 +137,11 @@ TEST(reslt_obj, files_without_header_or_with_too_few_columns_fail_their_checks) 
       {few, ": die Kopfzeile hat weniger Felder (]) als die Datei Merkmale"},
   };
   for (const auto& c : cases) {
-    const test::ending e = test::run_to_end([&] { reslt_obj("D/", "X.res", c.text); });
+    const test::ending e = test::run_to_end([&] { reslt_obj::from_text("D/", "X.res", c.text); });
     EXPECT_EQ(e.code, 18) << c.text;
-    EXPECT_EQ(to_utf8(test::failure_transcript()), "Fehler: Ergebnisdatei D/X.res" + c.message + "\n") << c.text;
+    EXPECT_EQ(to_utf8(test::failure_transcript()),
+              "Fehler: Ergebnisdatei D/X.res" + c.message + "\n")
+        << c.text;
   }
 }
 

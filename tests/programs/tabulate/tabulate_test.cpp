@@ -70,7 +70,8 @@ outcome run_here(const std::string& cwd, const std::vector<std::string>& args) {
   const in_folder here(cwd);
   int returned = -1;
   const test::ending e = test::run_to_end([&] { returned = run(args); });
-  return {e.code == -1 ? returned : e.code, to_utf8(e.transcript), to_utf8(test::failure_transcript())};
+  return {e.code == -1 ? returned : e.code, to_utf8(e.transcript),
+          to_utf8(test::failure_transcript())};
 }
 
 // A data folder DATEN with the variant list and two result files; the program runs in OUT.
