@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "binfile.h"
 #include "console.h"
@@ -20,6 +21,7 @@
 #include "dospath.h"
 #include "numtext.h"
 #include "process.h"
+#include "run_state.h"
 #include "text_util.h"
 
 namespace talix {
@@ -160,6 +162,18 @@ std::optional<double> field_number(std::string_view t) {
 void set_number_message(number_message style) {
   message_style = style;
 }
+
+namespace {
+// The wording of the number message and how table errors end are set for one run.
+[[maybe_unused]] const bool per_run = register_run_state([] {
+  const number_message style = std::exchange(message_style, number_message::with_field_name);
+  const table_error_style ending = std::exchange(error_style, table_error_style::classic);
+  return std::function<void()>([=] {
+    message_style = style;
+    error_style = ending;
+  });
+});
+} // namespace
 
 void set_table_mapping(bool on) {
   mapping_wanted = on;

@@ -57,8 +57,8 @@ constexpr int missing = 1;   // the table cannot be opened
 constexpr int unusable = 18; // no dBase table, cut off, a field that holds no number, ...
 } // namespace table_exit
 
-// Table errors end with their codes while an object of this class lives (one run of a program);
-// the style before it comes back when it goes.
+// Table errors end with their codes while an object of this class lives; the style before it
+// comes back when it goes. A run_scope also starts every run with the classic style.
 class coded_table_errors {
 public:
   coded_table_errors() : before_(current_table_error_style()) {

@@ -8,6 +8,7 @@
 #include "dominance.h"
 #include "numtext.h"
 #include "plot_grid.h"
+#include "run_state.h"
 #include "text_util.h"
 
 namespace talix::rankvar {
@@ -210,6 +211,7 @@ domtest_result domtest(std::string_view datname, std::string_view feldname, doub
 }
 
 int run(const std::vector<std::string>& args) {
+  const run_scope scope;
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       write_usage();

@@ -10,6 +10,7 @@
 #include "dospath.h"
 #include "numtext.h"
 #include "process.h"
+#include "run_state.h"
 #include "write_beside.h"
 
 namespace talix::tabulate {
@@ -95,6 +96,7 @@ void col2dbf(const reslt_obj& result, std::string_view table, std::string_view c
 }
 
 int run(const std::vector<std::string>& args) {
+  const run_scope scope;
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       write_lines(usage_text);

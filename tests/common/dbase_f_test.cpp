@@ -16,6 +16,7 @@
 #include "dbf_table.h"
 #include "numtext.h"
 #include "process.h"
+#include "run_state.h"
 #include "test_support.h"
 
 namespace talix {
@@ -57,10 +58,8 @@ stop expect_stop(const std::function<void()>& action, std::string_view keys = "\
 class dbase_f : public ::testing::Test {
 protected:
   void SetUp() override { install_virtual_console(); }
-  void TearDown() override {
-    set_number_message(number_message::with_field_name);
-    set_table_mapping(true);
-  }
+  void TearDown() override { set_table_mapping(true); }
+  const run_scope scope; // the number message a test sets ends with it
   std::string table(const std::vector<dbf_field>& fields,
                     const std::vector<std::vector<std::string>>& rows,
                     const std::string& name = "t.dbf") {
@@ -272,6 +271,25 @@ TEST_F(dbase_f, number_field_text_is_what_put_value_writes) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(number_field_text(c.value, c.length, c.decimals), c.text) << c.value;
+}
+
+// The short number message a program sets holds for its run only.
+TEST_F(dbase_f, number_message_holds_for_one_run) {
+  db_file t(table({{"SONN", 'N', 4, 1}}, {{""}}));
+  const auto row24 = [&] { return expect_stop([&] { t.get_real("SONN"); }, "").row24; };
+  {
+    const run_scope run;
+    set_number_message(number_message::without_field_name);
+    EXPECT_EQ(row24(), "Fehler:      ist keine real-Zahl");
+  }
+  EXPECT_EQ(row24(), "Fehler:      in SONN ist keine real-Zahl");
+  // Left set outside a run, it is not seen inside one, and is back after it.
+  set_number_message(number_message::without_field_name);
+  {
+    const run_scope run;
+    EXPECT_EQ(row24(), "Fehler:      in SONN ist keine real-Zahl");
+  }
+  EXPECT_EQ(row24(), "Fehler:      ist keine real-Zahl");
 }
 
 TEST_F(dbase_f, locate_searches_forward_from_the_current_record) {
