@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "numtext.h"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using talix::format_fixed;
 
-constexpr talix::dbf_date fixed_date{2024, 1, 1};
+constexpr talix::table_date fixed_date{2024, 1, 1};
 
 // A result table of n values from 0 to about 100, spread a little differently per variant, so
 // that the variants dominate, are dominated or cross the standard.
@@ -34,7 +34,7 @@ void write_results(const fs::path& path, int n, int variant) {
     const double u = ((noise >> 16) % 10000) / 10000.0;
     rows.push_back({format_fixed(std::max(0.0, 45 + shift + spread * (2 * u - 1)), 12, 5)});
   }
-  talix::write_dbf(path.string(), {{"WERT", 'N', 12, 5}}, rows, fixed_date);
+  talix::db_file::create(path.string(), {{"WERT", 'N', 12, 5}}, rows, fixed_date);
 }
 
 // A folder with the list VARLIST.dbf of the standard and `variants` variants, all plotted.
@@ -48,13 +48,13 @@ fs::path variant_folder(const fs::path& root, int variants, int values) {
     list.push_back({name, "B", "", "", "T"});
     write_results(dir / (name + ".dbf"), values, v);
   }
-  talix::write_dbf((dir / "VARLIST.dbf").string(),
-                   {{"VARIANTE", 'C', 10, 0},
-                    {"STATUS", 'C', 1, 0},
-                    {"DOMINANZ", 'C', 2, 0},
-                    {"SUMME", 'N', 12, 2},
-                    {"GRAFIK", 'C', 1, 0}},
-                   list, fixed_date);
+  talix::db_file::create((dir / "VARLIST.dbf").string(),
+                         {{"VARIANTE", 'C', 10, 0},
+                          {"STATUS", 'C', 1, 0},
+                          {"DOMINANZ", 'C', 2, 0},
+                          {"SUMME", 'N', 12, 2},
+                          {"GRAFIK", 'C', 1, 0}},
+                         list, fixed_date);
   return dir;
 }
 

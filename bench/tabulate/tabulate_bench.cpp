@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "numtext.h"
 
 namespace {
@@ -55,8 +55,8 @@ std::string result_file(int lines) {
 fs::path data_folder(const fs::path& root, int lines) {
   const fs::path dir = root / ("daten" + std::to_string(lines));
   fs::create_directories(dir);
-  talix::write_dbf((dir / "stdmlst.dbf").string(), {{"VARIANTE", 'C', 10, 0}}, {{"V"}},
-                   talix::dbf_date{2024, 1, 1});
+  talix::db_file::create((dir / "stdmlst.dbf").string(), {{"VARIANTE", 'C', 10, 0}}, {{"V"}},
+                         talix::table_date{2024, 1, 1});
   std::ofstream(dir / "V.res", std::ios::binary) << result_file(lines);
   return dir;
 }

@@ -8,8 +8,8 @@
 #include "dospath.h"
 #include "numtext.h"
 #include "process.h"
+#include "safe_file.h"
 #include "text_util.h"
-#include "write_beside.h"
 
 namespace talix::rankvar {
 
@@ -93,7 +93,10 @@ void grdat(const plot_grid& liste, std::string_view datname) {
     }
     rename_file(grr, bak);
   }
-  if (const int code = write_beside(resolve_path(grr), grr_text(liste)); code != 0) {
+  int code = 0;
+  auto file = safe_file::open(resolve_path(grr), &code);
+  if (file && !(file->write(grr_text(liste)) && file->commit())) code = file->error_code();
+  if (code != 0) {
     {
       const failure_output failing;
       say("Fehler: Datei " + base + " konnte nicht geöffnet werden");

@@ -11,7 +11,7 @@
 #include "numtext.h"
 #include "process.h"
 #include "run_state.h"
-#include "write_beside.h"
+#include "safe_file.h"
 
 namespace talix::tabulate {
 
@@ -76,8 +76,9 @@ std::string value_table(const std::vector<double>& values, std::string_view tabl
   for (const double x : values) {
     const std::optional<std::string> text = number_field_text(x, wert_length, wert_decimals);
     if (!text)
-      table_error(cp("Wert ") + format_fixed(x, wert_length, 0) +
-                  cp(" passt nicht in das Feld WERT (12 Zeichen) von ") + std::string(table));
+      end_on_table_error(cp("Wert ") + format_fixed(x, wert_length, 0) +
+                         cp(" passt nicht in das Feld WERT (12 Zeichen) von ") +
+                         std::string(table));
     out += ' ';
     out += *text;
   }
@@ -92,7 +93,10 @@ void col2dbf(const reslt_obj& result, std::string_view table, std::string_view c
   const std::string name(table);
   const std::string bytes = value_table(
       column ? *column : std::vector<double>(result.zeitp().size(), missing_value), name);
-  if (const int code = write_beside(resolve_path(name), bytes); code != 0) io_error(code, name);
+  int code = 0;
+  auto file = safe_file::open(resolve_path(name), &code);
+  if (!file) io_error(code, name);
+  if (!file->write(bytes) || !file->commit()) io_error(file->error_code(), name);
 }
 
 int run(const std::vector<std::string>& args) {

@@ -8,8 +8,8 @@
 #include "dospath.h"
 #include "numtext.h"
 #include "process.h"
+#include "safe_file.h"
 #include "text_util.h"
-#include "write_beside.h"
 
 namespace talix::tlxsim {
 
@@ -103,8 +103,11 @@ int write_results(const std::string& dpath, const std::string& list, int first, 
     v.ndueng = optional_number(t, "NDUENG");
     v.bereg = optional_number(t, "BEREG");
     const std::string name = dpath + v.name + ".res";
-    if (const int code = write_beside(resolve_path(name), result_file(v, first, years)); code != 0)
-      io_error(code, name);
+    int code = 0;
+    auto file = safe_file::open(resolve_path(name), &code);
+    if (!file) io_error(code, name);
+    if (!file->write(result_file(v, first, years)) || !file->commit())
+      io_error(file->error_code(), name);
     ++written;
   }
   return written;

@@ -20,8 +20,8 @@
 #include "process.h"
 #include "real6.h"
 #include "results.h"
-#include "text_util.h"
 #include "run_state.h"
+#include "text_util.h"
 #include "tlx_util.h"
 #include "tlx_vars.h"
 
@@ -500,8 +500,7 @@ int run(const std::vector<std::string>& args) {
     if (!o.res.empty()) {
       const int written = write_results(o.dpath, o.res, o.ab, o.jahre);
       con().writeln(std::to_string(written) + " result files (" + std::to_string(o.ab) + ".." +
-                    std::to_string(o.ab + o.jahre - 1) + ") for the variants of " + o.res +
-                    ".dbf");
+                    std::to_string(o.ab + o.jahre - 1) + ") for the variants of " + o.res + ".dbf");
       return 0;
     }
     return simulate(o);

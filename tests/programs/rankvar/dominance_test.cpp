@@ -6,7 +6,7 @@
 
 #include "console.h"
 #include "cp437.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "dominance.h"
 #include "numtext.h"
 #include "test_support.h"
@@ -145,7 +145,7 @@ void write_values(const std::string& path, const std::vector<double>& values) {
   std::vector<std::vector<std::string>> rows;
   for (const double v : values)
     rows.push_back({format_fixed(v, 12, 5)});
-  write_dbf(path, {{"WERT", 'N', 12, 5}}, rows, dbf_date{1996, 11, 9});
+  db_file::create(path, {{"WERT", 'N', 12, 5}}, rows, table_date{1996, 11, 9});
 }
 
 struct run {
@@ -195,7 +195,8 @@ TEST(stdmtest, what_makes_a_test_impossible_and_its_messages) {
   write_values(dir / "S.dbf", {0, 1, 2});
   write_values(dir / "EMPTY.dbf", {});
   write_values(dir / "EDGE.dbf", {1, 250, -0.5, 249.99});
-  write_dbf(dir / "OTHER.dbf", {{"ERTRAG", 'N', 8, 2}}, {{"    1.00"}}, dbf_date{1996, 11, 9});
+  db_file::create(dir / "OTHER.dbf", {{"ERTRAG", 'N', 8, 2}}, {{"    1.00"}},
+                  table_date{1996, 11, 9});
   const std::string s = dir / "S.dbf";
   const std::string outside = "Fehler: Variante " + dir / "EDGE.dbf" +
                               " enthält Werte außerhalb\n        der Klasseneinteilung\n";

@@ -126,7 +126,7 @@ TEST(grdat, a_plot_file_that_cannot_be_created_stops_with_the_message_and_its_co
   scratch_dir dir;
   const plot_grid g;
   const test::ending e = test::run_to_end([&] { grdat(g, dir / "FEHLT/LISTE.dbf"); });
-  EXPECT_EQ(e.code, 2); // the folder does not exist
+  EXPECT_EQ(e.code, 3); // the folder does not exist: path not found
   EXPECT_EQ(e.transcript, test::failure_transcript());
   EXPECT_EQ(to_utf8(test::failure_transcript()),
             "Fehler: Datei " + dir / "FEHLT/LISTE" + " konnte nicht geöffnet werden\n");

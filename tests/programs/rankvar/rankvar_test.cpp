@@ -7,10 +7,11 @@
 #include <functional>
 
 #include "cp437.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "numtext.h"
 #include "rankvar.h"
 #include "test_support.h"
+#include "text_util.h"
 
 namespace talix::rankvar {
 namespace {
@@ -60,26 +61,26 @@ private:
   std::filesystem::path before_;
 };
 
-const std::vector<dbf_field> list_layout = {{"VARIANTE", 'C', 10, 0},
-                                            {"STATUS", 'C', 3, 0},
-                                            {"DOMINANZ", 'C', 4, 0},
-                                            {"SUMME", 'N', 10, 2},
-                                            {"GRAFIK", 'C', 1, 0}};
-constexpr dbf_date fixed_date{2024, 1, 1};
+const std::vector<field_spec> list_layout = {{"VARIANTE", 'C', 10, 0},
+                                             {"STATUS", 'C', 3, 0},
+                                             {"DOMINANZ", 'C', 4, 0},
+                                             {"SUMME", 'N', 10, 2},
+                                             {"GRAFIK", 'C', 1, 0}};
+constexpr table_date fixed_date{2024, 1, 1};
 using rows = std::vector<std::vector<std::string>>;
 
 void write_values(const std::string& path, const std::vector<double>& values) {
   rows r;
   for (const double v : values)
     r.push_back({format_fixed(v, 12, 5)});
-  write_dbf(path, {{"WERT", 'N', 12, 5}}, r, dbf_date{1996, 11, 9});
+  db_file::create(path, {{"WERT", 'N', 12, 5}}, r, table_date{1996, 11, 9});
 }
 
 // The demo of the tests: STD 0 0 2 2 is the standard (its code in small letters with blanks);
 // VAR1 1 1 1 1 dominates it in the second degree, VAR2 1 1 3 3 in the first; VAR3 is marked
 // neither S nor B; VAR4 0 0 0 2 is dominated in the first degree. STD, VAR1 and VAR4 are
 // plotted.
-void write_demo(const scratch_dir& dir, const std::vector<dbf_field>& layout = list_layout) {
+void write_demo(const scratch_dir& dir, const std::vector<field_spec>& layout = list_layout) {
   rows r = {{"STD", " s ", "", "", "T"},
             {"VAR1", "B", "", "", "T"},
             {"VAR2", "b", "", "", ""},
@@ -90,11 +91,11 @@ void write_demo(const scratch_dir& dir, const std::vector<dbf_field>& layout = l
   for (const auto& row : r) {
     std::vector<std::string> c;
     for (std::size_t f = 0; f < list_layout.size(); ++f)
-      for (const dbf_field& kept : layout)
+      for (const field_spec& kept : layout)
         if (kept.name == list_layout[f].name) c.push_back(row[f]);
     cut.push_back(c);
   }
-  write_dbf(dir / "VARLIST.dbf", layout, cut, fixed_date);
+  db_file::create(dir / "VARLIST.dbf", layout, cut, fixed_date);
   write_values(dir / "STD.dbf", {0, 0, 2, 2});
   write_values(dir / "VAR1.dbf", {1, 1, 1, 1});
   write_values(dir / "VAR2.dbf", {1, 1, 3, 3});
@@ -102,14 +103,14 @@ void write_demo(const scratch_dir& dir, const std::vector<dbf_field>& layout = l
   write_values(dir / "VAR4.dbf", {0, 0, 0, 2});
 }
 
-// A field of every record of the list, without its filling.
+// A field of every record of the list, without the blanks around it.
 std::vector<std::string> column(const std::string& table, const std::string& field) {
-  const dbf_contents t = read_dbf(table);
+  db_file t(table);
   std::vector<std::string> out;
-  for (std::size_t f = 0; f < t.fields.size(); ++f)
-    if (t.fields[f].name == field)
-      for (const auto& row : t.rows)
-        out.push_back(dbf_trim(t.fields[f], row[f]));
+  for (long r = 1; r <= t.reccount(); ++r) {
+    t.go_to(r);
+    out.emplace_back(trim(t.get_string(field)));
+  }
   return out;
 }
 
@@ -122,7 +123,8 @@ outcome run_here(const scratch_dir& dir, const std::vector<std::string>& args) {
   const in_folder here(dir.path());
   int returned = -1;
   const test::ending e = test::run_to_end([&] { returned = run(args); });
-  return {e.code == -1 ? returned : e.code, to_utf8(e.transcript), to_utf8(test::failure_transcript())};
+  return {e.code == -1 ? returned : e.code, to_utf8(e.transcript),
+          to_utf8(test::failure_transcript())};
 }
 
 const std::vector<std::string> demo_args = {"D=VARLIST", "F=WERT", "K=1"};
@@ -166,9 +168,9 @@ TEST(rankvar_run, without_DOMINANZ_every_compared_record_says_so_and_the_plot_is
 
 // Every way the run can fail: its message (failure text), its code, and what stays written.
 TEST(rankvar_run, failures_end_with_their_message_and_code) {
-  const std::vector<dbf_field> no_status = {{"VARIANTE", 'C', 10, 0}, {"DOMINANZ", 'C', 4, 0}};
-  const std::vector<dbf_field> no_name = {{"STATUS", 'C', 3, 0}, {"DOMINANZ", 'C', 4, 0}};
-  const std::vector<dbf_field> no_grafik = {
+  const std::vector<field_spec> no_status = {{"VARIANTE", 'C', 10, 0}, {"DOMINANZ", 'C', 4, 0}};
+  const std::vector<field_spec> no_name = {{"STATUS", 'C', 3, 0}, {"DOMINANZ", 'C', 4, 0}};
+  const std::vector<field_spec> no_grafik = {
       {"VARIANTE", 'C', 10, 0}, {"STATUS", 'C', 3, 0}, {"DOMINANZ", 'C', 4, 0}};
   const struct {
     const char* what;
@@ -180,7 +182,9 @@ TEST(rankvar_run, failures_end_with_their_message_and_code) {
     bool plot;
   } rows_[] = {
       {"a list without records",
-       [](const scratch_dir& d) { write_dbf(d / "VARLIST.dbf", list_layout, {}, fixed_date); },
+       [](const scratch_dir& d) {
+         db_file::create(d / "VARLIST.dbf", list_layout, {}, fixed_date);
+       },
        demo_args,
        18,
        "Fehler: keine Varianten angegeben\n",
@@ -189,8 +193,8 @@ TEST(rankvar_run, failures_end_with_their_message_and_code) {
       {"two standards",
        [](const scratch_dir& d) {
          write_demo(d);
-         write_dbf(d / "VARLIST.dbf", list_layout,
-                   {{"STD", " s ", "", "", "T"}, {"VAR1", "S  ", "", "", "T"}}, fixed_date);
+         db_file::create(d / "VARLIST.dbf", list_layout,
+                         {{"STD", " s ", "", "", "T"}, {"VAR1", "S  ", "", "", "T"}}, fixed_date);
        },
        demo_args,
        18,
@@ -200,7 +204,7 @@ TEST(rankvar_run, failures_end_with_their_message_and_code) {
       {"no standard",
        [](const scratch_dir& d) {
          write_demo(d);
-         write_dbf(d / "VARLIST.dbf", list_layout, {{"VAR1", "B", "", "", "T"}}, fixed_date);
+         db_file::create(d / "VARLIST.dbf", list_layout, {{"VAR1", "B", "", "", "T"}}, fixed_date);
        },
        demo_args,
        18,
@@ -209,7 +213,7 @@ TEST(rankvar_run, failures_end_with_their_message_and_code) {
        false},
       {"no STATUS field",
        [&](const scratch_dir& d) {
-         write_dbf(d / "VARLIST.dbf", no_status, {{"STD", ""}}, fixed_date);
+         db_file::create(d / "VARLIST.dbf", no_status, {{"STD", ""}}, fixed_date);
        },
        demo_args,
        18,
@@ -218,7 +222,7 @@ TEST(rankvar_run, failures_end_with_their_message_and_code) {
        false},
       {"a standard without name",
        [&](const scratch_dir& d) {
-         write_dbf(d / "VARLIST.dbf", no_name, {{"S", ""}}, fixed_date);
+         db_file::create(d / "VARLIST.dbf", no_name, {{"S", ""}}, fixed_date);
        },
        demo_args,
        18,
@@ -277,7 +281,7 @@ TEST(rankvar_run, failures_end_with_their_message_and_code) {
       {"a value that is no number",
        [](const scratch_dir& d) {
          write_demo(d);
-         write_dbf(d / "VAR1.dbf", {{"WERT", 'N', 12, 5}}, {{"  1.00000"}, {""}}, fixed_date);
+         db_file::create(d / "VAR1.dbf", {{"WERT", 'N', 12, 5}}, {{"  1.00000"}, {""}}, fixed_date);
        },
        demo_args,
        18,
@@ -348,7 +352,7 @@ TEST(rankvar_program, failure_text_on_standard_error_results_on_standard_output)
   EXPECT_NE(r.out.find("VARLIST.grr existiert bereits"), std::string::npos);
   EXPECT_EQ(r.err, "");
 
-  write_dbf(dir / "VARLIST.dbf", list_layout, {}, fixed_date);
+  db_file::create(dir / "VARLIST.dbf", list_layout, {}, fixed_date);
   r = test::run_program("rankvar", demo_args, dir.path().string());
   EXPECT_EQ(r.exit_code, 18);
   EXPECT_EQ(r.out, "");

@@ -7,7 +7,6 @@
 
 #include "cp437.h"
 #include "dbase_f.h"
-#include "dbf_table.h"
 #include "result_files.h"
 #include "tabulate.h"
 #include "test_support.h"
@@ -90,7 +89,8 @@ struct data_folder {
     std::vector<std::vector<std::string>> rows;
     for (const auto& n : names)
       rows.push_back({n});
-    write_dbf(daten + "/STDMLST.DBF", {{"VARIANTE", 'C', 10, 0}}, rows, dbf_date{2024, 1, 1});
+    db_file::create(daten + "/STDMLST.DBF", {{"VARIANTE", 'C', 10, 0}}, rows,
+                    table_date{2024, 1, 1});
   }
 };
 
@@ -157,8 +157,8 @@ TEST(tabulate_run, failures_end_with_their_message_and_code_tables_written_befor
        false},
       {"a list without the field VARIANTE",
        [](const data_folder& d) {
-         write_dbf(d.daten + "/STDMLST.DBF", {{"NAME", 'C', 8, 0}}, {{"VAR1"}},
-                   dbf_date{2024, 1, 1});
+         db_file::create(d.daten + "/STDMLST.DBF", {{"NAME", 'C', 8, 0}}, {{"VAR1"}},
+                         table_date{2024, 1, 1});
        },
        {"Ertrag", "<daten>/"},
        18,

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 
 #include "console.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "dbparm.h"
 #include "run_state.h"
 #include "soil_fixture.h"
@@ -21,7 +21,9 @@ namespace talix {
 namespace {
 
 using test::read_file;
+using test::read_table;
 using test::scratch_dir;
+using test::table_values;
 
 // Runs the build script into `dir`; returns its exit status and leaves its output in `out`.
 int build_demo(const std::string& dir, std::string& out) {
@@ -53,11 +55,11 @@ protected:
 
 TEST_F(demo_test, fields_show_growing_resting_and_no_crop_on_the_prognosis_day) {
   EXPECT_NE(log.find("Done: data path"), std::string::npos) << log;
-  const dbf_contents fda = read_dbf(db("FDADEMO.DBF"));
+  const table_values fda = read_table(db("FDADEMO.DBF"));
   ASSERT_GE(fda.rows.size(), 5u);
   auto value = [&](std::size_t r, const std::string& field) {
-    for (std::size_t i = 0; i < fda.fields.size(); ++i)
-      if (fda.fields[i].name == field) return dbf_trim(fda.fields[i], fda.rows[r][i]);
+    for (std::size_t i = 0; i < fda.names.size(); ++i)
+      if (fda.names[i] == field) return fda.rows[r][i];
     return std::string();
   };
   enum state { growing, resting, none };
@@ -170,19 +172,19 @@ TEST_F(demo_test, catlook_browses_a_demo_chain_with_its_nitrogen_sum) {
 TEST_F(demo_test, the_variant_study_ranks_the_yields_against_the_standard) {
   // More N dominates in the first degree, less is dominated; irrigation at the standard's N
   // narrows the yields at about the same mean: second degree. N60 is not compared.
-  const dbf_contents list = read_dbf(db("VARIANT/stdmlst.dbf"));
+  const table_values list = read_table(db("VARIANT/stdmlst.dbf"));
   std::map<std::string, std::string> dominanz;
   for (const auto& row : list.rows)
-    dominanz[dbf_trim(list.fields[0], row[0])] = dbf_trim(list.fields[2], row[2]);
+    dominanz[row[0]] = row[2];
   const std::map<std::string, std::string> expected = {
-      {"N120", "0"}, {"N0", "-1"},   {"N80", "-1"}, {"N160", "+1"},
+      {"N120", "0"},  {"N0", "-1"},    {"N80", "-1"}, {"N160", "+1"},
       {"N200", "+1"}, {"N120B", "+2"}, {"N60", ""}};
   EXPECT_EQ(dominanz, expected);
   // One value per simulated year in every value table; the plot file has the four variants
   // marked T.
-  const dbf_contents n0 = read_dbf(db("VARIANT/N0.dbf"));
+  const table_values n0 = read_table(db("VARIANT/N0.dbf"));
   EXPECT_EQ(n0.rows.size(), 30u);
-  EXPECT_EQ(n0.fields.size(), 1u);
+  EXPECT_EQ(n0.names, std::vector<std::string>{"WERT"});
   const std::string grr = read_file(db("VARIANT/stdmlst.grr"));
   EXPECT_TRUE(grr.starts_with("x_wert    N120        N0          N160        N120B       \r\n"))
       << grr.substr(0, 100);
@@ -193,9 +195,9 @@ TEST_F(demo_test, building_twice_gives_the_same_bytes) {
   scratch_dir again;
   std::string out;
   ASSERT_EQ(build_demo(again.path().string(), out), 0) << out;
-  for (const char* f : {"S__DEMO.stc", "FDADEMO.DBF", "DEMO.PRO", "SYSDAT/tlxhrzn.dbf",
-                        "VARIANT/N120B.res", "VARIANT/N0.dbf", "VARIANT/stdmlst.dbf",
-                        "VARIANT/stdmlst.grr"})
+  for (const char* f :
+       {"S__DEMO.stc", "FDADEMO.DBF", "DEMO.PRO", "SYSDAT/tlxhrzn.dbf", "VARIANT/N120B.res",
+        "VARIANT/N0.dbf", "VARIANT/stdmlst.dbf", "VARIANT/stdmlst.grr"})
     EXPECT_EQ(read_file((again.path() / "db" / f).string()), read_file(db(f))) << f;
 }
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "results.h"
 #include "test_support.h"
 #include "tlxsim.h"
@@ -44,9 +44,9 @@ TEST(tlxsim_results, one_weather_for_all_variants_n_raises_yield_irrigation_narr
 
 TEST(tlxsim_results, res_writes_a_file_per_variant_of_the_list) {
   scratch_dir dir;
-  write_dbf(dir / "liste.dbf",
-            {{"VARIANTE", 'C', 8, 0}, {"NDUENG", 'N', 5, 0}, {"BEREG", 'N', 5, 0}},
-            {{"N100", "100", "50"}, {" A ", "", ""}}, dbf_date{2024, 1, 1});
+  db_file::create(dir / "liste.dbf",
+                  {{"VARIANTE", 'C', 8, 0}, {"NDUENG", 'N', 5, 0}, {"BEREG", 'N', 5, 0}},
+                  {{"N100", "100", "50"}, {" A ", "", ""}}, table_date{2024, 1, 1});
   test::ending e = test::run_to_end([&] {
     EXPECT_EQ(run({"res=liste", "pth=" + dir.path().string(), "ab=1991", "jahre=3"}), 0);
   });
@@ -66,14 +66,14 @@ TEST(tlxsim_results, refusals_of_the_res_mode) {
   EXPECT_EQ(read_command_line({"RES=x", "AB=1800"}, o), "AB= is no year 1901..2099");
   EXPECT_EQ(read_command_line({"RES=x", "JAHRE=0"}, o), "JAHRE= is no number 1..1000");
   EXPECT_EQ(read_command_line({"RES=x", "JAHRE=zehn"}, o), "JAHRE= is no number 1..1000");
-  write_dbf(dir / "ohne.dbf", {{"NAME", 'C', 8, 0}}, {{"X"}}, dbf_date{2024, 1, 1});
-  write_dbf(dir / "leer.dbf", {{"VARIANTE", 'C', 8, 0}}, {{""}}, dbf_date{2024, 1, 1});
-  const auto r = test::run_program("tlxsim", {"RES=ohne", "PTH=" + dir.path().string()},
-                                   dir.path().string());
+  db_file::create(dir / "ohne.dbf", {{"NAME", 'C', 8, 0}}, {{"X"}}, table_date{2024, 1, 1});
+  db_file::create(dir / "leer.dbf", {{"VARIANTE", 'C', 8, 0}}, {{""}}, table_date{2024, 1, 1});
+  const auto r =
+      test::run_program("tlxsim", {"RES=ohne", "PTH=" + dir.path().string()}, dir.path().string());
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.err.find("has no field VARIANTE"), std::string::npos) << r.err;
-  const auto blank = test::run_program("tlxsim", {"RES=leer", "PTH=" + dir.path().string()},
-                                       dir.path().string());
+  const auto blank =
+      test::run_program("tlxsim", {"RES=leer", "PTH=" + dir.path().string()}, dir.path().string());
   EXPECT_EQ(blank.exit_code, 2);
   EXPECT_NE(blank.err.find("record 1 of "), std::string::npos) << blank.err;
   EXPECT_NE(blank.err.find(" names no variant"), std::string::npos) << blank.err;
