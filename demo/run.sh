@@ -4,7 +4,8 @@
 # model), shows the nitrogen fertiliser prognosis of every demo field on the terminal with
 # TLXPROG, and leaves the same report as the report file out/demo/DEMO.PXT. The simulated days
 # of every field are in the print file out/demo/DEMO.MXT; RESGRAPH draws their mineral nitrogen
-# (0-200 cm) as the chart out/demo/DEMO.png.
+# (0-200 cm) as the chart out/demo/DEMO.png. Then it shows the variant study the build made:
+# yields of six management variants ranked against the standard by TABULATE and RANKVAR.
 #
 #   demo/run.sh
 set -euo pipefail
@@ -12,7 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bin=build/bin
 work=out/demo
-programs=(dbftool startgen tlxsim tlxprog resgraph)
+programs=(dbftool startgen tlxsim tlxprog tabulate rankvar resgraph)
 
 # Configure once; then an up-to-date build is a quick no-op and a stale one is brought up to date.
 bash tools/install-deps.sh
@@ -41,3 +42,11 @@ echo "The same report as a file (code page 437, CR LF): $root/$work/DEMO.PXT"
 (cd "$work" && "$root/$bin/resgraph" --export DEMO.MXT --field 1,2,3,4,5,6 --value 16 --colour \
   --grid -o DEMO.png)
 echo "The chart of the print file DEMO.MXT: $root/$work/DEMO.png"
+
+echo
+echo "Variant study (out/demo/VARIANT): 30 years of yield of each variant, value tables by"
+echo "TABULATE, ranked against the standard N120 by RANKVAR. DOMINANZ: +n the variant dominates"
+echo "the standard in degree n, -n it is dominated, 0 neither up to degree 3; SUMME: dt/ha."
+"$bin/dbftool" dump "$work/VARIANT/stdmlst.dbf" |
+  awk -F, '{ printf "  %-9s %-7s %-9s %-9s %-7s %s\n", $1, $2, $3, $4, $5, $6 }'
+echo "Cumulative distributions for a chart (decimal comma): $root/$work/VARIANT/stdmlst.grr"

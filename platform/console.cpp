@@ -205,6 +205,14 @@ void console::refresh() {
   presenter_->refresh(screen_);
 }
 
+void console::begin_failure() {
+  if (failure_depth_++ == 0) presenter_->failure_text(true);
+}
+
+void console::end_failure() {
+  if (failure_depth_ > 0 && --failure_depth_ == 0) presenter_->failure_text(false);
+}
+
 void console::shutdown() {
   if (shut_down_) return;
   shut_down_ = true;

@@ -68,6 +68,9 @@ public:
   // The line typed so far (code page 437), at the cursor, while keys come one at a time.
   virtual void show_typed_line(const screen_model& /*screen*/, std::string_view /*cp437*/) {}
   virtual void bell() {}
+  // Text streamed from now on is failure text (on) or normal output again (off). The line
+  // presenter prints failure text on standard error; a screen shows it like any other text.
+  virtual void failure_text(bool /*on*/) {}
   // A pause the program makes (a screen program's pacing); presenters decide whether it is slept.
   virtual void delay(int /*ms*/) {}
   // Brings the display up to date (the terminal draws lazily).
@@ -137,6 +140,9 @@ public:
   void set_attr(int x, int y, std::uint8_t attr);
   void refresh();
   void shutdown();
+  // Failure text: see failure_output below. Calls nest; the outermost pair switches.
+  void begin_failure();
+  void end_failure();
 
 private:
   void scroll_window_up();
@@ -147,6 +153,7 @@ private:
   key_source* keys_ = nullptr;
   bool input_ended_ = false;
   bool shut_down_ = false;
+  int failure_depth_ = 0;
   std::uint64_t id_;
 };
 
@@ -156,20 +163,43 @@ console& con();
 void install_console(console_parts parts);
 void install_console(std::unique_ptr<virtual_presenter> test_console);
 
+// While an object of this class lives, what the program writes on the console is failure text
+// (an error message, a refusal, a usage text after a wrong command line): in line mode it goes
+// to standard error, so that `program > file` still shows it; on a terminal it stays on the
+// screen like any other text.
+class failure_output {
+public:
+  failure_output() { con().begin_failure(); }
+  ~failure_output() { con().end_failure(); }
+  failure_output(const failure_output&) = delete;
+  failure_output& operator=(const failure_output&) = delete;
+};
+
 // A presenter for tests, with its keys: they come from the script (scripted_keys: keys, lines,
 // push_keys, ...), nothing is shown; the transcript holds the stream text as the line presenter
 // would print it.
 class virtual_presenter : public presenter, public scripted_keys {
 public:
   std::string transcript;
+  std::string failures; // the part of the transcript written as failure text
   int bells = 0;
 
-  void text_written(std::string_view text) override { transcript += text; }
-  void line_ended() override { transcript += '\n'; }
+  void text_written(std::string_view text) override {
+    transcript += text;
+    if (failing_) failures += text;
+  }
+  void line_ended() override {
+    transcript += '\n';
+    if (failing_) failures += '\n';
+  }
+  void failure_text(bool on) override { failing_ = on; }
   void bell() override { ++bells; }
   // Pauses are counted, never slept.
   int delayed_ms = 0;
   void delay(int ms) override { delayed_ms += ms; }
+
+private:
+  bool failing_ = false;
 };
 
 // Installs a virtual console and returns its presenter (owned by the console).
