@@ -2,10 +2,10 @@
 # Builds the demo database DEMO in a target folder from the text files beside this script:
 # the SYSDAT parameter and soil tables and FDADEMO.DBF (with the table tool), a start status for
 # every field (STARTGEN), and the chains continued to the prognosis day (the simulation
-# stand-in), with a prognosis job file DEMO.PRO naming the last status of every field. Then a
-# variant study in VARIANT/: the variant list stdmlst.dbf, a result file per variant (the
-# stand-in), the value tables of the yield (TABULATE) and the ranking against the standard
-# variant with its plot file stdmlst.grr (RANKVAR).
+# stand-in), with a prognosis job file DEMO.PRO naming the last status of every field and the
+# print file DEMO.MXT of the simulated days. Then a variant study in VARIANT/: the variant list
+# stdmlst.dbf, a result file per variant (the stand-in), the value tables of the yield (TABULATE)
+# and the ranking against the standard variant with its plot file stdmlst.grr (RANKVAR).
 #
 #   demo/build-demo.sh <target folder> [<bin folder>]
 #
@@ -51,8 +51,8 @@ done
   </dev/null
 echo "  FDADEMO.DBF"
 
-# A new catalog and job file each time: the chains start afresh.
-rm -f "$target/S__DEMO.stc" "$target/DEMO.PRO"
+# A new catalog, job file and print file each time: the chains start afresh.
+rm -f "$target/S__DEMO.stc" "$target/DEMO.PRO" "$target/DEMO.MXT"
 
 fields=(___10 ___20 ___30 ___40 ___51 12-3)
 echo "Start statuses (startgen):"
@@ -68,9 +68,10 @@ echo "Chains continued to $prognosis_day (tlxsim, the stand-in for the simulatio
 for f in "${fields[@]}"; do
   printf '  '
   "$bin/tlxsim" DB=DEMO "S=$f" "PTH=$target" "BIS=$prognosis_day" "JOB=$target/DEMO.PRO" \
-    </dev/null
+    "MXT=$target/DEMO.MXT" </dev/null
 done
 echo "Prognosis job file: $target/DEMO.PRO"
+echo "Print file of the simulated days (for RESGRAPH): $target/DEMO.MXT"
 
 # The variant study: the yields of 30 years of six variants of N fertiliser and irrigation,
 # ranked against the standard N120 by stochastic dominance in classes of 5 dt/ha.

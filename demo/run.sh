@@ -2,9 +2,10 @@
 # The TALIX demo: builds what is missing, builds the demo database DEMO in out/demo (start
 # statuses by STARTGEN, chains continued to a spring day by the stand-in of the simulation
 # model), shows the nitrogen fertiliser prognosis of every demo field on the terminal with
-# TLXPROG, and leaves the same report as the report file out/demo/DEMO.PXT. Then it shows the
-# variant study the build made: yields of six management variants ranked against the standard by
-# TABULATE and RANKVAR.
+# TLXPROG, and leaves the same report as the report file out/demo/DEMO.PXT. The simulated days
+# of every field are in the print file out/demo/DEMO.MXT; RESGRAPH draws their mineral nitrogen
+# (0-200 cm) as the chart out/demo/DEMO.png. Then it shows the variant study the build made:
+# yields of six management variants ranked against the standard by TABULATE and RANKVAR.
 #
 #   demo/run.sh
 set -euo pipefail
@@ -12,7 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bin=build/bin
 work=out/demo
-programs=(dbftool startgen tlxsim tlxprog tabulate rankvar)
+programs=(dbftool startgen tlxsim tlxprog tabulate rankvar resgraph)
 
 # Configure once; then an up-to-date build is a quick no-op and a stale one is brought up to date.
 bash tools/install-deps.sh
@@ -35,6 +36,12 @@ echo "TLXPROG DEMO.PRO  (nitrogen prognosis of every demo field, on the screen)"
 
 (cd "$work" && "$root/$bin/tlxprog" DEMO.PRO DEMO.PXT </dev/null >/dev/null)
 echo "The same report as a file (code page 437, CR LF): $root/$work/DEMO.PXT"
+
+# RESGRAPH without menus: the mineral nitrogen of 0-200 cm (characteristic 16) of all six fields,
+# in colour with a grid. Interactively: (cd out/demo && ../../build/bin/resgraph)
+(cd "$work" && "$root/$bin/resgraph" --export DEMO.MXT --field 1,2,3,4,5,6 --value 16 --colour \
+  --grid -o DEMO.png)
+echo "The chart of the print file DEMO.MXT: $root/$work/DEMO.png"
 
 echo
 echo "Variant study (out/demo/VARIANT): 30 years of yield of each variant, value tables by"

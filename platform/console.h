@@ -75,6 +75,9 @@ public:
   virtual void delay(int /*ms*/) {}
   // Brings the display up to date (the terminal draws lazily).
   virtual void refresh(const screen_model& /*screen*/) {}
+  // Something outside the screen model drew on the display (a picture of the graphics screen):
+  // the next draw shows every cell again.
+  virtual void screen_lost() {}
   // Gives the display back (terminal modes restored); called once at program end.
   virtual void shutdown(const screen_model& /*screen*/) {}
 };

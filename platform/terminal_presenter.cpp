@@ -249,6 +249,8 @@ public:
 
   void awaiting_key(const screen_model& screen) override { draw(screen); }
   void awaiting_line(const screen_model& screen) override { draw(screen); }
+  // The whole terminal is cleared and drawn again, as after a change of size.
+  void screen_lost() override { resized_ = true; }
   void keys_polled() override {
     if (screen_) draw_if_due();
   }

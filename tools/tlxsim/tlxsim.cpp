@@ -17,6 +17,7 @@
 #include "field_id.h"
 #include "key_args.h"
 #include "numtext.h"
+#include "printout.h"
 #include "process.h"
 #include "real6.h"
 #include "results.h"
@@ -35,6 +36,7 @@ const char* const help_text =
     R"(tlxsim - stand-in for the simulation model: continues a field's status chain
 
   tlxsim DB=<database> S=<field> BIS=<YYYYMMDD> [PTH=<data path>] [JOB=<job file>]
+         [MXT=<print file>]
 
 THIS PROGRAM IS NO MODEL. It stands in for the external simulation model so that status
 chains can be continued where that model is not at hand (demo database, tests). It changes
@@ -47,6 +49,15 @@ continues the chain). After every append STATUSEND is rewritten, so the field re
 points to the end of the chain. Keys may be given in any order and case, as for STARTGEN.
 JOB= appends to the job file the line a prognosis needs for the last status:
   <field> <site> <database> <element> <wmz_const> <wmz_ampl> <wmz_phase> <name> <n_rest>
+MXT= appends the simulated days to a print file as the model writes it (RESGRAPH reads it):
+a header per calendar year ("Programmschritt :", "Jahr: <yyyy>", "Schlag: <field>"), two
+lines of column names and units after the first header of a run, and a line per day with
+the date in columns 8-13 and 20 numbers: day, effective time, water balance, soil
+temperature and moisture of layer 1, nitrate and ammonium N of 0-30 cm, mineral N of 0-60,
+0-100, 0-150 and 0-200 cm, N leaching, gaseous N losses, percolation, N and C mineralised,
+C of the active organic matter, soil biomass C, C of the fresh organic matter, N uptake.
+What the stand-in does not know (water balance, leaching, losses, percolation, biomass)
+is 0; sums run from 1 January or from the first day of the run.
 
 Rules for each day (a status describes the end of its day):
   calendar    tag + 1; after day 365 (366 in years divisible by 4) day 1 of the next year,
@@ -268,6 +279,8 @@ int simulate(const options& o) {
                        " would not fit the STATUSEND field of " + fda.path());
 
   const std::string from = datum(s.tag, s.jahr);
+  std::optional<printout> print;
+  if (!o.mxt.empty()) print.emplace(o.schlag, g.k_aos);
   int n = static_cast<int>(end);
   const int first_new =
       static_cast<int>(std::filesystem::file_size(resolve_path(catalog)) / status_element_size);
@@ -287,12 +300,17 @@ int simulate(const options& o) {
       events += ", " + opsname + " incorporated " + datum(s.tag, s.jahr);
     }
     const bool had_crop = s.pnr != 0;
+    const statrec before = s;
     daily_rules(s, site, g, crop ? &*crop : nullptr, ops);
     if (had_crop && s.pnr == 0) {
       events += ", harvested " + datum(s.tag, s.jahr);
       crop.reset();
     }
     round_status(s);
+    if (print) {
+      const wmz_curve curve(site.wmz);
+      print->add_day(before, s, curve.F(s.tag) - curve.F(s.tag - 1));
+    }
     if (++since == 7 || day == target_day) {
       status_schreiben(catalog, s, n);
       fda.put_value("STATUSEND", n);
@@ -310,6 +328,12 @@ int simulate(const options& o) {
         " statuses (elements " + std::to_string(first_new) + ".." + std::to_string(n) + ")" +
         events + "; STATUSEND " + std::to_string(n) +
         (s.pnr != 0 ? ", crop " + crop->name + (s.besruh ? " at rest" : " growing") : ", no crop"));
+  }
+
+  if (print && !print->text().empty()) {
+    const std::string mxt_path = resolve_path(o.mxt);
+    std::ofstream mxt(mxt_path, std::ios::app | std::ios::binary);
+    if (!(mxt << print->text()) || !mxt.flush()) io_error(io_code::disk_write, mxt_path);
   }
 
   if (!o.job.empty()) {
@@ -465,6 +489,7 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
   if (key_value(args, "PTH")) o.dpath = key_path(args, "PTH");
   if (const auto v = key_value(args, "BIS")) o.bis = *v;
   if (const auto v = key_value(args, "JOB")) o.job = *v;
+  if (const auto v = key_value(args, "MXT")) o.mxt = *v;
   if (const auto v = key_value(args, "RES")) o.res = *v;
   if (o.help) return std::nullopt;
   if (!o.res.empty()) {

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include <cairo.h>
+
 #include "console.h"
 #include "dbase_f.h"
 #include "dbparm.h"
@@ -196,9 +198,62 @@ TEST_F(demo_test, building_twice_gives_the_same_bytes) {
   std::string out;
   ASSERT_EQ(build_demo(again.path().string(), out), 0) << out;
   for (const char* f :
-       {"S__DEMO.stc", "FDADEMO.DBF", "DEMO.PRO", "SYSDAT/tlxhrzn.dbf", "VARIANT/N120B.res",
-        "VARIANT/N0.dbf", "VARIANT/stdmlst.dbf", "VARIANT/stdmlst.grr"})
+       {"S__DEMO.stc", "FDADEMO.DBF", "DEMO.PRO", "DEMO.MXT", "SYSDAT/tlxhrzn.dbf",
+        "VARIANT/N120B.res", "VARIANT/N0.dbf", "VARIANT/stdmlst.dbf", "VARIANT/stdmlst.grr"})
     EXPECT_EQ(read_file((again.path() / "db" / f).string()), read_file(db(f))) << f;
+}
+
+// The demo's print file as RESGRAPH reads it: six fields of two years each, drawn as PNG, SVG and
+// PDF.
+TEST_F(demo_test, resgraph_draws_the_print_file_of_the_demo) {
+  const std::string folder = (dir->path() / "db").string();
+  const std::string mxt = read_file(db("DEMO.MXT"));
+  std::size_t headers = 0;
+  for (std::size_t p = mxt.find("Programmschritt :"); p != std::string::npos;
+       p = mxt.find("Programmschritt :", p + 1))
+    ++headers;
+  EXPECT_EQ(headers, 12u) << "one header per field and calendar year";
+  EXPECT_NE(mxt.find("Jahr: 2023   Schlag: ___10 "), std::string::npos);
+  EXPECT_NE(mxt.find("Jahr: 2024   Schlag: 12-3  "), std::string::npos);
+
+  // Six fields: the seventh is refused with the number of fields the file has.
+  const auto seventh = test::run_program(
+      "resgraph", {"--export", "DEMO.MXT", "--field", "7", "--value", "16", "-o", "x.png"}, folder);
+  EXPECT_EQ(seventh.exit_code, 64);
+  EXPECT_NE(seventh.err.find("(fields 1..6)"), std::string::npos) << seventh.err;
+
+  for (const char* out : {"chart.png", "chart.svg", "chart.pdf"}) {
+    const auto r = test::run_program("resgraph",
+                                     {"--export", "DEMO.MXT", "--field", "1,2,3,4,5,6", "--value",
+                                      "16", "--colour", "--grid", "-o", out},
+                                     folder);
+    ASSERT_EQ(r.exit_code, 0) << out << r.err;
+  }
+  // PNG: the VGA size, the value axis in white, the background black.
+  cairo_surface_t* png = cairo_image_surface_create_from_png(db("chart.png").c_str());
+  ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(png), 640);
+  EXPECT_EQ(cairo_image_surface_get_height(png), 480);
+  const auto pixel = [&](int x, int y) {
+    const unsigned char* row =
+        cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+    return *reinterpret_cast<const std::uint32_t*>(row + 4 * x) & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(56, 300), 0xFFFFFFu);
+  EXPECT_EQ(pixel(630, 470), 0u);
+  cairo_surface_destroy(png);
+  // SVG: twelve legend entries, one per field and year, 23 and 24 in turn.
+  const std::string svg = read_file(db("chart.svg"));
+  std::size_t legend = 0;
+  for (std::size_t p = svg.find("<text x=\"624\""); p != std::string::npos;
+       p = svg.find("<text x=\"624\"", p + 1))
+    ++legend;
+  EXPECT_EQ(legend, 12u);
+  EXPECT_NE(svg.find(">Nan-Gehalt 0-200 cm</text>"), std::string::npos);
+  // PDF: one page.
+  const std::string pdf = read_file(db("chart.pdf"));
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
 }
 
 } // namespace
