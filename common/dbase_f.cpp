@@ -418,6 +418,10 @@ bool db_file::locate(std::string_view feld, std::string_view inhalt) {
   return false;
 }
 
+bool db_file::writable() const {
+  return impl_->df.writable();
+}
+
 void db_file::write_to_file(long pos, std::string_view bytes) {
   impl_->df.write_at(static_cast<std::uint64_t>(pos), bytes.data(), bytes.size());
 }

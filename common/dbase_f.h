@@ -153,6 +153,8 @@ public:
   // The image of the current record: the deletion flag, then every field at its `anfang`.
   std::string_view record() const { return buffer_; }
   const std::string& path() const { return path_; }
+  // Whether the table was opened for writing (a write-protected table is opened for reading).
+  bool writable() const;
 
 private:
   const strlist* find(std::string_view feld) const;
