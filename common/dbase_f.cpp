@@ -439,8 +439,14 @@ bool db_file::locate(std::string_view feld, std::string_view inhalt) {
   return false;
 }
 
+bool db_file::writable() const {
+  return impl_->df.writable();
+}
+
+// One system call per write, never a copy into the mapping: a program killed at any moment
+// leaves each written record (or header count) all old or all new.
 void db_file::write_to_file(long pos, std::string_view bytes) {
-  impl_->df.write_at(static_cast<std::uint64_t>(pos), bytes.data(), bytes.size());
+  impl_->df.write_whole_at(static_cast<std::uint64_t>(pos), bytes.data(), bytes.size());
 }
 
 void db_file::replace(std::string_view feld, std::string_view inhalt) {
@@ -453,7 +459,11 @@ void db_file::replace(std::string_view feld, std::string_view inhalt) {
       const std::string fill(len - value.size(), ' ');
       value = f->typ == feldatr::Zeichenkette ? value + fill : fill + value;
     }
-    write_to_file(fpos_ + f->anfang, value);
+    // The whole record as the file holds it now, with the field changed, in one write.
+    std::string record(static_cast<std::size_t>(dbrecl_), ' ');
+    impl_->df.read_at(static_cast<std::uint64_t>(fpos_), record.data(), record.size());
+    record.replace(static_cast<std::size_t>(f->anfang), len, value);
+    write_to_file(fpos_, record);
   }
   go_to(a_rec_);
 }

@@ -169,7 +169,10 @@ public:
   // examined stays current and the result is false.
   bool locate(std::string_view feld, std::string_view inhalt);
   // Writes inhalt into the field of the current record on disk (texts left-aligned, other types
-  // right-aligned, cut to the field length) and reads the record again. Nothing is written for
+  // right-aligned, cut to the field length) and reads the record again. The record, as the file
+  // holds it then with the field changed, goes to the file in one write call, so a program
+  // stopped at any moment leaves it old or new (a field that straddles a page boundary excepted:
+  // the system may cut a write between pages when the process is killed). Nothing is written for
   // a name the table lacks, nor when there is no current record.
   void replace(std::string_view feld, std::string_view inhalt);
   // Writes a number, right-aligned with the field's decimals, into a number field; does nothing
@@ -195,6 +198,8 @@ public:
   // The image of the current record: the deletion flag, then every field at its `anfang`.
   std::string_view record() const { return buffer_; }
   const std::string& path() const { return path_; }
+  // Whether the table was opened for writing (a write-protected table is opened for reading).
+  bool writable() const;
 
 private:
   const strlist* find(std::string_view feld) const;

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "cp437.h"
 #include "dbase_f.h"
 #include "numtext.h"
+#include "text_util.h"
 
 namespace talix {
 
@@ -27,13 +29,27 @@ int make_pnr(std::string_view schlag) {
   return c >= '0' && c <= '9' ? c - '0' : 0;
 }
 
+namespace {
+
+// A field or sub-field number of the current record, rounded; a value outside 16 bits (another
+// tool may write 1e99 into the field) is a data error, checked before it becomes an integer.
+long stored_number(db_file& fda, const char* field) {
+  const double v = round_half_away(fda.get_real(field));
+  if (!(v >= std::numeric_limits<std::int16_t>::min() &&
+        v <= std::numeric_limits<std::int16_t>::max()))
+    fda.error(cp("Wert ") + std::string(trim(fda.get_string(field))) + cp(" in ") + field +
+              cp(", Satz ") + std::to_string(fda.recno()) + cp(" von ") + fda.path() +
+              cp(" ist keine Feldnummer"));
+  return static_cast<long>(v);
+}
+
+} // namespace
+
 bool find_field(db_file& fda, std::string_view schlag) {
   const long snr = make_snr(schlag);
   const long pnr = make_pnr(schlag);
   for (bool ok = fda.go_to(1); ok; ok = fda.skip()) {
-    if (static_cast<long>(round_half_away(fda.get_real("SNR"))) == snr &&
-        static_cast<long>(round_half_away(fda.get_real("UTLG"))) == pnr)
-      return true;
+    if (stored_number(fda, "SNR") == snr && stored_number(fda, "UTLG") == pnr) return true;
   }
   return false;
 }

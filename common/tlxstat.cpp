@@ -166,6 +166,49 @@ int element_count(const bin_file& f) {
   return static_cast<int>(std::min<std::uint64_t>(f.size() / status_element_size, INT32_MAX));
 }
 
+std::string catalog_fault(const std::uint8_t* bytes, std::uint64_t size) {
+  if (size < status_element_size) return "kürzer als ein Element";
+  const int n = static_cast<int>(
+      std::min<std::uint64_t>(size / status_element_size, max_element_number + std::uint64_t{1}));
+  bool some_link_possible = false;
+  for (int k = 1; k < n; ++k) {
+    const std::uint8_t* e = bytes + static_cast<std::size_t>(k) * status_element_size;
+    const int length = e[status_info_offset + statrec_schlag_offset];
+    if (length > schlag_length)
+      return "Element " + std::to_string(k) + " hat eine Schlaglänge von " +
+             std::to_string(length) + " Zeichen";
+    const int vor = get_int16(e);
+    const int next = get_int16(e + 2);
+    if ((vor == no_link || (vor >= 1 && vor < k)) && (next == no_link || (next > k && next < n)))
+      some_link_possible = true;
+  }
+  if (n > 1 && !some_link_possible) return "keine mögliche Verkettung";
+  return "";
+}
+
+void refuse_unless_catalog(std::string_view file, const std::uint8_t* bytes, std::uint64_t size) {
+  const std::string fault = catalog_fault(bytes, size);
+  if (fault.empty()) return;
+  con().writeln(cp(std::string(file) + " ist kein Statuskatalog (" + fault + ")"));
+  con().writeln(cp(" ! Abbruch unvermeidbar !"));
+  _halt(15);
+}
+
+void check_catalog(std::string_view name) {
+  const bin_file f = s_open(name, bin_file::mode::read);
+  // Whole elements up to the last number that can be linked are all the check looks at.
+  const std::uint64_t size = std::min<std::uint64_t>(
+      f.size(), std::uint64_t{max_element_number + 1} * status_element_size);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const std::size_t n = f.read_some_at(got, bytes.data() + got, bytes.size() - got);
+    if (n == 0) break;
+    got += n;
+  }
+  refuse_unless_catalog(catalog_file_name(name), bytes.data(), got);
+}
+
 void create(std::string_view name) {
   const std::string path = resolve_path(name);
   int code = 0;

@@ -108,6 +108,17 @@ bin_file s_open(std::string_view name, bin_file::mode m = bin_file::mode::read_w
 // Number of whole elements in the catalog; a cut-off last element does not count.
 int element_count(const bin_file& f);
 
+// Why the bytes of a whole file cannot be a status catalog, "" when they can: shorter than one
+// element, a field identifier whose length byte lies beyond its field, or statuses of which not
+// one has links that a catalog can hold (a predecessor before it, a follower after it within the
+// file). Single damaged links are left to the readers, which cope with them.
+std::string catalog_fault(const std::uint8_t* bytes, std::uint64_t size);
+// Reads the catalog `name` (opened like s_open for reading) and stops with numbered error 15,
+// naming the file, when catalog_fault finds it to be no status catalog.
+void check_catalog(std::string_view name);
+// The same stop for a file whose bytes the caller has read already; `file` names it.
+void refuse_unless_catalog(std::string_view file, const std::uint8_t* bytes, std::uint64_t size);
+
 // Creates (or truncates) the catalog `name` (used as given) with its element 0 (zero bytes).
 void create(std::string_view name);
 // Appends s; when n > 0 the new element continues the chain ending at element n. n becomes the

@@ -167,4 +167,14 @@ void mapped_file::write_at(std::uint64_t pos, const void* buffer, std::size_t n)
   }
 }
 
+void mapped_file::write_whole_at(std::uint64_t pos, const void* buffer, std::size_t n) {
+  if (!writable_) io_error(io_code::access_denied, shown_);
+  file_.write_at(pos, buffer, n);
+  const std::uint64_t end = pos + n;
+  if (end > size_) {
+    size_ = end;
+    if (map_ && end > map_len_) map_file();
+  }
+}
+
 } // namespace talix

@@ -44,6 +44,11 @@ public:
   // reading only is run-time error 5, any other failure 101.
   void write_at(std::uint64_t pos, const void* buffer, std::size_t n);
 
+  // Writes n bytes at pos with one system call, never by a copy into the mapping, so a process
+  // stopped at any moment leaves the bytes either all old or all new. The mapping sees them at
+  // once (it shares the page cache). Failures as for write_at.
+  void write_whole_at(std::uint64_t pos, const void* buffer, std::size_t n);
+
   // The file's length at opening, grown by this object's own writes.
   std::uint64_t size() const { return size_; }
   bool writable() const { return writable_; }

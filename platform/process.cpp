@@ -1,6 +1,7 @@
 #include "process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -68,6 +69,9 @@ void io_error(int code, std::string_view file) {
 }
 
 int program_main(int argc, char** argv, program_run run) {
+  // A file grown beyond the user's size limit is a failed write (run-time error 101, with the
+  // cleanup of the program's temporary files), not the end of the process by a signal.
+  std::signal(SIGXFSZ, SIG_IGN);
   install_console(make_default_console());
   std::vector<std::string> args(argv + 1, argv + argc);
   int code = 0;

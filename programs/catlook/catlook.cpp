@@ -13,8 +13,8 @@
 #include "gtools.h"
 #include "numtext.h"
 #include "process.h"
-#include "text_util.h"
 #include "run_state.h"
+#include "text_util.h"
 #include "tlx_util.h"
 #include "tlx_vars.h"
 #include "tlxstat.h"
@@ -22,7 +22,6 @@
 namespace talix::catlook {
 
 namespace {
-
 
 // An element number: a whole number that fits the catalog's 16-bit links, blanks around it
 // allowed.
@@ -46,6 +45,7 @@ std::optional<int> leading_element_number(std::string_view line) {
 void list_elements(const std::string& katalog) {
   console& c = con();
   int last = 0;
+  check_catalog(katalog);
   {
     const bin_file f = s_open(katalog, bin_file::mode::read);
     last = element_count(f) - 1;
@@ -199,6 +199,7 @@ int run(const std::vector<std::string>& args) {
     sel.satz = *n;
   }
 
+  if (args.size() >= 2) check_catalog(sel.katalog);
   c.writeln("Satz:" + format_int(sel.satz, 4));
   shown_status shown = read_status(sel.katalog, sel.satz);
   // A predecessor always lies before its successor in the file; a link that points forward can

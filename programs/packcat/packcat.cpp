@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -16,13 +17,14 @@
 #include "console.h"
 #include "cp437.h"
 #include "dospath.h"
+#include "file_lock.h"
 #include "gtools.h"
 #include "held_file.h"
 #include "numtext.h"
 #include "process.h"
+#include "run_state.h"
 #include "safe_file.h"
 #include "text_util.h"
-#include "run_state.h"
 #include "tlxstat.h"
 
 namespace talix::packcat {
@@ -130,6 +132,8 @@ old_catalog make_catalog(std::string_view name) {
     }
     cat.bytes.shorten(got);
   }
+  // A file that is no catalog is left alone, and so is the backup of the last real one.
+  refuse_unless_catalog(shown, cat.bytes.data(), cat.bytes.size());
   const std::size_t whole = cat.bytes.size() / status_element_size;
   if (const std::size_t rest = cat.bytes.size() % status_element_size; rest != 0)
     warn("Warnung: " + shown + " endet mit einem unvollständigen Element (" + std::to_string(rest) +
@@ -247,6 +251,10 @@ int run(const std::vector<std::string>& args) {
 
   // The old catalog stays in place until the new one is complete on the disk: at every moment
   // <name>.stc holds either the old or the whole new catalog.
+  // No append of a parallel STARTGEN may fall between reading the catalog and replacing it:
+  // the catalog lock is held until the new catalog is in place.
+  const std::optional<file_lock> lock =
+      file_lock::acquire(resolve_path(catalog_file_name(stc_name)));
   const old_catalog cat = make_catalog(stc_name);
   const std::string list_path = resolve_path(list_name);
   safe_file new_stc = replacement(cat.file);

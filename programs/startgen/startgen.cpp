@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 #include "calendar.h"
 #include "console.h"
@@ -10,6 +11,7 @@
 #include "dbparm.h"
 #include "dospath.h"
 #include "field_id.h"
+#include "file_lock.h"
 #include "gtools.h"
 #include "key_args.h"
 #include "numtext.h"
@@ -35,11 +37,9 @@ void show_usage() {
   }
 }
 
-
 // The number of the element the next append will get: the catalog's element count, 1 for a
-// catalog yet to be made.
+// catalog still empty. Asked under the catalog lock, so no other run can take the same number.
 long next_element(const std::string& catalog) {
-  if (!file_exists(catalog)) return 1;
   std::error_code ec;
   const auto size = std::filesystem::file_size(resolve_path(catalog), ec);
   if (ec) return 1;
@@ -57,6 +57,18 @@ void check_pointer_field(db_file& fda, const char* field, long n) {
     fda.error(cp("Statusnummer ") + std::to_string(n) + cp(" passt nicht in das Feld ") + field +
               cp(" von ") + fda.path());
 }
+
+// Removes the catalog on leaving when it was made by this run and is still empty, so a refused
+// run leaves the folder as it was. Runs while the lock is still held.
+struct empty_catalog_removal {
+  std::string path;
+  bool made_here = false;
+  ~empty_catalog_removal() {
+    std::error_code ec;
+    if (made_here && std::filesystem::file_size(path, ec) == 0 && !ec)
+      std::filesystem::remove(path, ec);
+  }
+};
 
 } // namespace
 
@@ -100,15 +112,6 @@ int run(const std::vector<std::string>& args) {
   if (!read_date_text(startdat, leap_rule::gregorian))
     fda.error(startdat + cp(" ist kein Datum (STARTDAT)"));
 
-  const std::string catalog = dpath + "S__" + cl.db_name + ".stc";
-  const long next = next_element(catalog);
-  if (next > std::numeric_limits<std::int16_t>::max()) {
-    con().writeln(cp("Statusdatei ") + catalog + cp(" ist voll"));
-    _halt(15);
-  }
-  check_pointer_field(fda, "STATUSANF", next);
-  check_pointer_field(fda, "STATUSEND", next);
-
   const soilprofil prfl(dpath + "sysdat\\", standort);
   sysstat s;
   cums_init(nied, ltem, crep, prfl, s);
@@ -117,7 +120,27 @@ int run(const std::vector<std::string>& args) {
   nmin_init(nlevel, prfl, s);
   allg_init(startdat, cl.schlag, prfl, s);
 
-  if (!file_exists(catalog)) create(catalog);
+  // A field table we may not write would leave the new status without a field pointing at it.
+  if (!fda.writable()) io_error(io_code::access_denied, fda.path());
+
+  // Parallel runs on one database: the element number, the append and the field-table update
+  // of this run happen under the catalog lock, so no two runs take the same number and no run
+  // makes the catalog anew over another's statuses.
+  const std::string catalog = dpath + "S__" + cl.db_name + ".stc";
+  const std::string catalog_path = resolve_path(catalog);
+  const bool catalog_was_there = file_exists(catalog);
+  std::optional<file_lock> lock = file_lock::acquire(catalog_path, file_lock::missing::create);
+  // Without the lock (a catalog we cannot open) the append reports why it cannot open it.
+  if (!lock) s_open(catalog);
+  // A run refused before its append leaves no empty catalog behind that it made for itself.
+  const empty_catalog_removal removal{catalog_path, !catalog_was_there};
+  const long next = next_element(catalog);
+  if (next > std::numeric_limits<std::int16_t>::max()) {
+    con().writeln(cp("Statusdatei ") + catalog + cp(" ist voll"));
+    _halt(15);
+  }
+  check_pointer_field(fda, "STATUSANF", next);
+  check_pointer_field(fda, "STATUSEND", next);
   int n = -1;
   status_schreiben(catalog, s.ks, n);
   fda.put_value("STATUSANF", n);

@@ -1,11 +1,16 @@
 #include "sunrad.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "calendar.h"
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
 #include "numtext.h"
 #include "run_state.h"
+#include "text_util.h"
 
 namespace talix::sunrad {
 
@@ -93,6 +98,26 @@ double global_radiation(const reference_table& table, int n, double s) {
   return round_half_away((0.6 * (100 * s) / s0 + 0.2) * q0);
 }
 
+namespace {
+
+// GLOB as stored: one decimal, right-aligned in 6 characters. A value that does not fit (6
+// characters, or a narrower field) is a table error naming the field and the record; cutting it
+// would store a different number.
+std::string glob_text(const db_file& weather, double glob, long record, const std::string& name) {
+  const std::string text = format_fixed(glob, 6, 1);
+  const std::string value(trim(text));
+  const int width = weather.is_field("GLOB") ? weather.get_field_len("GLOB") : 6;
+  if (std::isfinite(glob) && text.size() <= 6 && static_cast<int>(value.size()) <= width)
+    return value;
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.6g", glob);
+  weather.error(cp("Wert ") + shown + cp(" passt nicht in das Feld GLOB (") +
+                std::to_string(std::min(width, 6)) + cp(" Zeichen), Satz ") +
+                std::to_string(record) + cp(" von ") + name + ".dbf");
+}
+
+} // namespace
+
 int run(const std::vector<std::string>& args) {
   const run_scope scope;
   if (args.size() != 3) {
@@ -145,7 +170,7 @@ int run(const std::vector<std::string>& args) {
     const int n =
         day_of_year(static_cast<int>(*day), static_cast<int>(*month), static_cast<int>(*year));
     const double glob = global_radiation(table, n, weather.get_real("SONN"));
-    weather.replace("GLOB", format_fixed(glob, 6, 1));
+    weather.replace("GLOB", glob_text(weather, glob, r, name));
   }
   return 0;
 }

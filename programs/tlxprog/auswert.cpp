@@ -38,6 +38,20 @@ double supply_of(const run_settings& rs, const statrec& s, double w) {
   return n_supply(pools, rs.general, w);
 }
 
+// The effective mineralisation time [d] of the entry's curve from day d1 to day d2. A job file
+// whose curve gives more days than a prognosis can mean is refused: the supply would take a step
+// per day.
+double effective_time(const job_entry& e, double d1, double d2, const wmz_curve& curve) {
+  const double w = wmz_sum(d1, d2, curve);
+  if (!(w <= max_effective_days)) {
+    con().clrscr();
+    con().writeln(cp("TLXPROG: Eintrag " + e.schlag + ": wirksame Mineralisierungszeit über " +
+                     std::to_string(static_cast<long>(max_effective_days)) + " Tage"));
+    _halt(22);
+  }
+  return w;
+}
+
 // Root depth in whole layers, halves to the even neighbour.
 int whole_layers(double depth) {
   if (std::isnan(depth) || depth < 0) return 0;
@@ -90,12 +104,12 @@ field_result evaluate(const run_settings& rs, const job_entry& e) {
   double n = 0, nmin = 0, supply = 0;
   if (s.pnr != 0) {
     n = 304 - d;
-    supply = supply_of(rs, s, wmz_sum(d, d + n, curve));
+    supply = supply_of(rs, s, effective_time(e, d, d + n, curve));
     const int m = whole_layers(root_depth(n, roots, btief));
     nmin = std::max(rootzone_nmin(m, s), 0.0);
   } else {
     n = 30;
-    supply = supply_of(rs, s, wmz_sum(d, d + 30, curve));
+    supply = supply_of(rs, s, effective_time(e, d, d + 30, curve));
   }
   const double deposition = deposition_per_year * n / 365;
   r.n_avail = nmin + supply + deposition;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 
 #include "numtext.h"
 #include "real6.h"
@@ -59,11 +62,15 @@ double n_supply(om_pools& p, const obs_parms& g, double w) {
     ops_step(p, g, dt, supply);
     obs_step(p, g, dt, supply);
   };
-  while (w > 1) {
+  if (!(w <= max_effective_days))
+    throw std::domain_error("effective time beyond " + std::to_string(max_effective_days) +
+                            " days");
+  // Whole steps while more than 1 is left; w minus a whole number below 2^53 is exact, so the
+  // last step is what repeated subtraction of 1 would leave.
+  const auto whole = static_cast<std::uint64_t>(w > 1 ? std::ceil(w - 1) : 0);
+  for (std::uint64_t i = 0; i < whole; ++i)
     step(1);
-    w -= 1;
-  }
-  step(w);
+  step(w - static_cast<double>(whole));
   return supply;
 }
 

@@ -47,8 +47,14 @@ struct om_pools {
 void ops_step(om_pools& p, const obs_parms& g, double dt, double& supply);
 void obs_step(om_pools& p, const obs_parms& g, double dt, double& supply);
 
+// The longest effective time [d] a prognosis can mean; a season has a few hundred days. A job
+// entry whose curve gives more is refused before the supply is computed.
+constexpr double max_effective_days = 100000;
+
 // N supply [kg N/ha] of the pools over the effective time w: steps of 1 while w > 1, then one
 // last step of what is left (shorter than 1, zero or negative). The pools are used up in place.
+// The number of whole steps is counted before the first one, so the loop always ends; a w above
+// max_effective_days (or no number) throws std::domain_error.
 double n_supply(om_pools& p, const obs_parms& g, double w);
 
 // The number of fresh organic matter fractions in use: those before the first with set number 0.

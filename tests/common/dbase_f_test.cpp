@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "console.h"
 #include "cp437.h"
@@ -533,6 +535,45 @@ TEST_F(dbase_f, refuses_files_that_are_no_tables_or_cut_off) {
   EXPECT_EQ(t.reccount(), 3);
   EXPECT_TRUE(t.go_to(3));
   EXPECT_EQ(t.get_string("A"), "z  ");
+}
+
+// A field update goes to the file as one write of the whole record, not as a copy into the
+// mapping that a kill can stop halfway: killed at random moments while it rewrites long fields,
+// the writer leaves every record old or new. Not checked: a field that straddles a page
+// boundary, which the kernel may still cut when the kill arrives between its two pages.
+TEST_F(dbase_f, a_killed_writer_leaves_every_record_old_or_new) {
+  constexpr int records = 40;
+  constexpr std::size_t width = 250;
+  const auto path =
+      table({{"T", 'C', static_cast<int>(width), 0}},
+            std::vector<std::vector<std::string>>(records, {std::string(width, 'x')}));
+  const long page = ::sysconf(_SC_PAGESIZE);
+  std::mt19937 random(20240102);
+  for (int kill = 0; kill < 100; ++kill) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      db_file t(path);
+      for (char fill = 'a';; fill = fill == 'a' ? 'b' : 'a')
+        for (long r = 1; r <= records; ++r)
+          if (t.go_to(r)) t.replace("T", std::string(width, fill));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    db_file t(path);
+    ASSERT_EQ(t.reccount(), records);
+    for (long r = 1; r <= records; ++r) {
+      ASSERT_TRUE(t.go_to(r));
+      const long first = t.headlength() + (r - 1) * t.dbrecl() + 1; // the field's first byte
+      if (first / page != (first + static_cast<long>(width) - 1) / page) continue;
+      const std::string v = t.get_string("T");
+      ASSERT_EQ(v.find_first_not_of(v[0]), std::string::npos)
+          << "record " << r << " torn after kill " << kill << ": " << v;
+      ASSERT_EQ(t.record()[0], ' ');
+    }
+  }
 }
 
 TEST_F(dbase_f, an_append_that_fails_leaves_a_table_that_opens) {

@@ -102,6 +102,20 @@ TEST_P(MappedFile, AnEmptyFileGrowsByWrites) {
   EXPECT_EQ(read_file(dir / "f.dat"), "abcdef");
 }
 
+// Whole writes bypass the mapping, yet a read through it sees them at once, within the file and
+// beyond its end.
+TEST_P(MappedFile, WholeWritesAreSeenThroughTheMapping) {
+  write_file(dir / "f.dat", std::string(5000, '.'));
+  mapped_file f = open_file(dir / "f.dat", map());
+  EXPECT_EQ(read(f, 4090, 4), "....");
+  f.write_whole_at(4090, "0123456789ab", 12); // across the page boundary
+  EXPECT_EQ(read(f, 4088, 16), "..0123456789ab..");
+  f.write_whole_at(5000, "tail", 4);
+  EXPECT_EQ(f.size(), 5004u);
+  EXPECT_EQ(read(f, 4998, 6), "..tail");
+  EXPECT_EQ(read_file(dir / "f.dat").substr(4090, 12), "0123456789ab");
+}
+
 INSTANTIATE_TEST_SUITE_P(MappedAndPlain, MappedFile, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) {
                            return p.param ? "mapped" : "plain";

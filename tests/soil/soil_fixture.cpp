@@ -171,8 +171,9 @@ void soil_db::write(const std::string& dir, const std::string& db) const {
   for (const auto& f : fields) {
     std::vector<std::string> row;
     std::map<std::string, std::string> v = f.extra;
-    v["SNR"] = num(f.snr, 0);
-    v["UTLG"] = num(f.utlg, 0);
+    // extra may stand in for the numbers with texts another tool could have written.
+    v.try_emplace("SNR", num(f.snr, 0));
+    v.try_emplace("UTLG", num(f.utlg, 0));
     v["NLEVEL"] = f.nlevel;
     v["CREP"] = f.crep;
     v["IMMISSION"] = f.immission;

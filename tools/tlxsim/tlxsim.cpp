@@ -201,7 +201,13 @@ int simulate(const options& o) {
     throw data_problem("field " + o.schlag + " is not in " + fda.path());
 
   const auto end_field = parse_number(trim(fda.get_string("STATUSEND")));
-  const long end = end_field ? static_cast<long>(round_half_away(*end_field)) : 0;
+  // Range-checked before the conversion: another tool may have written any number there.
+  const double end_rounded = end_field ? round_half_away(*end_field) : 0;
+  if (end_rounded > max_element_number)
+    throw data_problem("field " + o.schlag + " has STATUSEND " +
+                       std::string(trim(fda.get_string("STATUSEND"))) +
+                       ", beyond the last element a catalog can hold");
+  const long end = end_rounded >= 1 ? static_cast<long>(end_rounded) : 0;
   if (end < 1) throw data_problem("field " + o.schlag + " has no status chain yet: run startgen");
   const std::string standort(trim(fda.get_string("STANDORT")));
   const double ltem = fda.get_real("LTEM");

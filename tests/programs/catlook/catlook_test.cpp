@@ -19,6 +19,7 @@
 
 using namespace talix;
 using talix::test::scratch_dir;
+using talix::test::write_file;
 
 namespace {
 
@@ -328,7 +329,15 @@ TEST(CatlookErrors, MissingCatalogAndElementsOutsideItStopWithNumberedErrors) {
       {{cat.name, "5"}, 15, " Zugriff auf Satz    5 nicht m"},
       {{cat.name, "zwei"}, 15, "Satznummer zwei ist keine ganze Zahl"},
       {{cat.name, "70000"}, 15, "Satznummer 70000 ist keine ganze Zahl"},
+      // Files that are no catalog: no garbage numbers, no "-1 Sätze".
+      {{cat.dir / "EMPTY.stc", "1"}, 15, "EMPTY.stc ist kein Statuskatalog (k"},
+      {{cat.dir / "DEMO.PXT", "1"}, 15, "DEMO.PXT ist kein Statuskatalog ("},
   };
+  write_file(cat.dir / "EMPTY.stc", "");
+  std::string report;
+  while (report.size() < 4 * status_element_size)
+    report += "___10  LS1  Weizenfeld      N-Angebot   42.0 kg/ha\r\n";
+  write_file(cat.dir / "DEMO.PXT", report);
   for (const auto& c : cases) {
     auto& keys = install_recording_console();
     EXPECT_EQ(run_catlook(c.args), c.code) << c.args[1];

@@ -290,7 +290,6 @@ TEST(PackcatTest, DamagedCatalogsLoseNothingAndEnd) {
        element0_new + elem(-1, -1, info("___10", 2)), " ___10,   1,   1\r\n", ""},
       {"more elements than numbers", too_long, element0_new + elem(-1, -1, info("___10", 1)),
        " ___10,   1,   1\r\n", "Warnung: S__DEMO.stc hat Elemente nach Nummer 32767"},
-      {"empty file", "", element0_new, "", ""},
   };
   for (const auto& c : cases) {
     scratch_dir dir;
@@ -305,6 +304,43 @@ TEST(PackcatTest, DamagedCatalogsLoseNothingAndEnd) {
     } else {
       EXPECT_EQ(o.transcript.find(cp(c.warning)), 0u) << c.what << ": " << o.transcript;
     }
+  }
+}
+
+// A file that is no status catalog is refused with its name and code 15; it stays as it is, and
+// so does the backup of the last real catalog (PACKCAT would otherwise replace it by the foreign
+// bytes). Single damaged links are not enough to refuse a catalog (see above).
+TEST(PackcatTest, AFileThatIsNoCatalogIsRefusedAndTheBackupKept) {
+  std::string report;
+  for (int line = 0; report.size() < 3 * 885; ++line)
+    report += "Schlag ___10  Satz " + std::to_string(line) + "  N-Angebot 42.0 kg/ha\r\n";
+  std::string long_name = element0_old + elem(-1, -1, info("___10", 1));
+  long_name[885 + 4 + 4] = 9; // the field identifier's length byte
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string reason;
+  } cases[] = {
+      {"empty", "", "(kürzer als ein Element)"},
+      {"a line of text", "hello world\n", "(kürzer als ein Element)"},
+      {"a report", report, "(Element 1 hat eine Schlaglänge von "},
+      {"no element linked as a catalog can link",
+       element0_old + elem(700, 800, info("___10", 1)) + elem(1, 1, info("___10", 2)),
+       "(keine mögliche Verkettung)"},
+      {"length byte beyond its field", long_name, "(Element 1 hat eine Schlaglänge von 9 Zeichen)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_dir dir;
+    write_file(dir / "TEXT.stc", c.bytes);
+    write_file(dir / "TEXT.bak", "the last real catalog");
+    const outcome o = run_packcat(dir, {"TEXT"});
+    EXPECT_EQ(o.code, 15);
+    EXPECT_EQ(o.transcript.find(cp("TEXT.stc ist kein Statuskatalog " + c.reason)), 0u)
+        << o.transcript;
+    EXPECT_EQ(read_file(dir / "TEXT.stc"), c.bytes);
+    EXPECT_EQ(read_file(dir / "TEXT.bak"), "the last real catalog");
+    EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"TEXT.bak", "TEXT.stc"}));
   }
 }
 
@@ -389,6 +425,25 @@ TEST(PackcatProgramTest, MissingCatalogEndsWithCode1) {
             std::string::npos)
       << r.out;
   EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// Under a file size limit the program gets a failed write, not the signal: run-time error 101,
+// the old catalog in place and no temporary file left.
+TEST(PackcatProgramTest, FileSizeLimitIsAWriteErrorNotASignal) {
+  scratch_dir dir;
+  write_file(dir / "S__DEMO.stc", example_catalog());
+  test::run_result r;
+  {
+    const test::file_size_limit full(2 * 885);
+    // The child starts with the default action for the signal, as a shell would start it.
+    const auto ignored = std::signal(SIGXFSZ, SIG_DFL);
+    r = run_program("packcat", {"S__DEMO"}, dir.path().string());
+    std::signal(SIGXFSZ, ignored);
+  }
+  EXPECT_EQ(r.exit_code, 101) << r.out << r.err;
+  EXPECT_NE(r.err.find("Laufzeitfehler 101"), std::string::npos) << r.err;
+  EXPECT_EQ(read_file(dir / "S__DEMO.stc"), example_catalog());
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"S__DEMO.stc"});
 }
 
 TEST(PackcatProgramTest, KilledRunLeavesTheOldOrTheNewCatalog) {

@@ -1,11 +1,17 @@
 #include "startgen.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -218,6 +224,17 @@ TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
        0,
        "Fehler: Zahlenfeld STATUSEND fehlt in "},
       {"no field table", [](soil_db&) {}, {"DB=NONE", "S=___10"}, 0, " nicht gefunden"},
+      // A number no integer can hold, checked before it is converted.
+      {"field number beyond 16 bits",
+       [](soil_db& d) { d.fields[0].extra["SNR"] = "1e99"; },
+       {"S=___20"},
+       0,
+       "Fehler: Wert 1e99 in SNR, Satz 1 von "},
+      {"field number beyond 16 bits in exponent form",
+       [](soil_db& d) { d.fields[1].extra["SNR"] = "4e4"; },
+       {"S=___30"},
+       0,
+       "Fehler: Wert 4e4 in SNR, Satz 2 von "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -325,6 +342,131 @@ TEST_F(startgen_test, program_with_lower_case_arguments_and_paths) {
   EXPECT_NE(r.out.find("Aufruf: STARTGEN DB=DEMO S=___10  PTH=C:\\TALIX\\TALIX_DA"),
             std::string::npos);
   EXPECT_EQ(fs::file_size(catalog()), 3u * status_element_size);
+}
+
+// STARTGEN processes started in `dir`, one per argument list, all released at the same moment
+// (each waits on a pipe that the parent closes); returns their exit codes. With `as_nobody` the
+// processes run as an unprivileged user, so file permissions hold for them even under root.
+std::vector<int> start_together(const std::string& dir,
+                                const std::vector<std::vector<std::string>>& arg_lists,
+                                bool as_nobody = false) {
+  const std::string exe = test::program_path("startgen");
+  int gate[2];
+  EXPECT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> pids;
+  for (const auto& args : arg_lists) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(gate[1]);
+      char c;
+      while (::read(gate[0], &c, 1) > 0) {
+      }
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0), ::dup2(null, 1), ::dup2(null, 2);
+      if (::chdir(dir.c_str()) != 0) ::_exit(127);
+      if (as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(126);
+      ::setenv("TALIX_CONSOLE", "line", 1);
+      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+      for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(exe.c_str(), argv.data());
+      ::_exit(127);
+    }
+    pids.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]); // all start now
+  std::vector<int> codes;
+  for (const pid_t pid : pids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  return codes;
+}
+
+// Parallel runs for the fields of one database, as xargs -P starts them: every run gets an
+// element of its own, every field points at its own one-element chain, and a catalog that one
+// run makes is not made anew over another run's status. Rounds alternate between no catalog and
+// one that already holds a status. TALIX_PARALLEL_ROUNDS asks for more rounds by hand.
+TEST(startgen_parallel, eight_runs_at_once_lose_no_status) {
+  constexpr int fields = 8;
+  const char* wanted = std::getenv("TALIX_PARALLEL_ROUNDS");
+  const int rounds = wanted ? std::atoi(wanted) : 10;
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    scratch_dir d;
+    soil_db data = default_db();
+    data.fields.resize(1);
+    for (int f = 2; f <= fields; ++f) {
+      data.fields.push_back(data.fields[0]);
+      data.fields.back().snr = f;
+    }
+    data.write(d.path().string());
+    const bool with_catalog = round % 2 == 1;
+    int first = 1;
+    if (with_catalog) {
+      install_virtual_console();
+      try {
+        ASSERT_EQ(startgen::run({"DB=TEST", "S=___10", "PTH=" + d.path().string()}), 0);
+      } catch (const process_end& e) {
+        FAIL() << "exit " << e.code();
+      }
+      first = 2;
+    }
+    std::vector<std::vector<std::string>> args;
+    for (int f = 1; f <= fields; ++f)
+      args.push_back({"DB=TEST", "S=___" + std::to_string(f) + "0"});
+    for (const int code : start_together(d.path().string(), args))
+      EXPECT_EQ(code, 0);
+
+    const std::string cat = d / "S__TEST.stc";
+    ASSERT_EQ(fs::file_size(cat),
+              static_cast<std::uintmax_t>(first + fields) * status_element_size);
+    std::set<int> taken;
+    for (int f = 1; f <= fields; ++f) {
+      const std::string anf = field_text(d / "FDATEST.DBF", f, "STATUSANF");
+      EXPECT_EQ(field_text(d / "FDATEST.DBF", f, "STATUSEND"), anf);
+      const int k = std::atoi(anf.c_str());
+      ASSERT_GE(k, first) << "field " << f;
+      ASSERT_LT(k, first + fields) << "field " << f;
+      EXPECT_TRUE(taken.insert(k).second) << "element " << k << " taken twice";
+      const status_element e = element(cat, k);
+      EXPECT_EQ(e.info.schlag, "___" + std::to_string(f) + "0");
+      EXPECT_EQ(e.vor, no_link);
+      EXPECT_EQ(e.next, no_link);
+    }
+    if (with_catalog) {
+      EXPECT_EQ(element(cat, 1).info.schlag, "___10");
+    }
+  }
+}
+
+// A field table the user may only read stops the run with 5 before the status is appended, so
+// a retry leaves no orphan status behind; a catalog made for the run is taken away again.
+TEST(startgen_read_only, field_table_refused_before_the_append) {
+  scratch_dir d;
+  default_db().write(d.path().string());
+  ASSERT_EQ(::chmod(d.path().c_str(), 0777), 0);
+  const std::string fda = d / "FDATEST.DBF";
+  const std::string cat = d / "S__TEST.stc";
+  ASSERT_EQ(::chmod(fda.c_str(), 0444), 0);
+  const std::vector<std::vector<std::string>> one_run = {{"DB=TEST", "S=___10"}};
+  const std::string fda_before = read_file(fda);
+  EXPECT_EQ(start_together(d.path().string(), one_run, true), std::vector<int>{5});
+  EXPECT_FALSE(fs::exists(cat));
+  // With a catalog already there, it stays as it was.
+  ASSERT_EQ(::chmod(fda.c_str(), 0666), 0);
+  ASSERT_EQ(start_together(d.path().string(), {{"DB=TEST", "S=___20"}}, true), std::vector<int>{0});
+  ASSERT_EQ(::chmod(fda.c_str(), 0444), 0);
+  const std::string cat_before = read_file(cat);
+  const std::string fda_between = read_file(fda);
+  EXPECT_EQ(start_together(d.path().string(), one_run, true), std::vector<int>{5});
+  EXPECT_EQ(read_file(cat), cat_before);
+  EXPECT_EQ(read_file(fda), fda_between);
+  EXPECT_NE(fda_between, fda_before);
 }
 
 } // namespace

@@ -337,5 +337,38 @@ TEST(sunrad_program, messages_and_exit_codes) {
   EXPECT_NE(missing.out.find("NIX.dbf nicht gefunden"), std::string::npos) << missing.out;
 }
 
+// A value too wide for GLOB is refused with the field and the record named, never cut: cut, it
+// would be another number. The records before it keep their new values, the rest stays.
+TEST(sunrad_run, a_value_too_wide_for_GLOB_is_refused_not_cut) {
+  const struct {
+    const char* what;
+    std::vector<field_spec> layout;
+    rows in;
+    std::string message;
+  } cases[] = {
+      {"sunshine of another tool's making",
+       weather_layout,
+       {days_in[0], days_in[1], {"19960301", "  4.5", "1e300", ""}, days_in[3]},
+       " passt nicht in das Feld GLOB (6 Zeichen), Satz 3 von W.dbf"},
+      {"a narrower field",
+       {{"DATUM", 'D', 8, 0}, {"LTEM", 'N', 5, 1}, {"SONN", 'N', 5, 2}, {"GLOB", 'N', 5, 1}},
+       {days_in[0], days_in[4], days_in[1]},
+       "Fehler: Wert 3116 passt nicht in das Feld GLOB (5 Zeichen), Satz 2 von W.dbf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_dir dir;
+    write_weather(dir / "W.DBF", c.in, c.layout);
+    rows expect = c.in;
+    expect[0][3] = "249.0";
+    if (c.in[1] == days_in[1]) expect[1][3] = "335.0";
+    write_weather(dir / "expect.dbf", expect, c.layout);
+    const outcome o = run_here({dir.path().string() + "/", "W", "50.5"});
+    EXPECT_NE(o.text.find(c.message), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("Fehler: Wert "), std::string::npos) << o.text;
+    EXPECT_EQ(read_file(dir / "W.DBF"), read_file(dir / "expect.dbf"));
+  }
+}
+
 } // namespace
 } // namespace talix::sunrad

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 #include "prognose.h"
 
@@ -67,6 +68,32 @@ TEST(NSupply, WholeStepsThenTheShortOrNegativeRest) {
     EXPECT_NEAR(p.sos, k.sos, 1e-8);
     EXPECT_NEAR(p.ops[0].carbon, k.c1, 1e-9);
     EXPECT_NEAR(p.ops[1].carbon, k.c2, 1e-9);
+  }
+}
+
+// The whole steps are counted before the first: the sums are those of stepping 1 at a time until
+// at most 1 is left, and a time beyond what a prognosis can mean is refused at once, never run.
+TEST(NSupply, CountedStepsGiveTheSumsOfSteppingAndRefuseEndlessTimes) {
+  for (const double w : {1.0, 2.0, 2.5, 1000.25, 99999.75}) {
+    SCOPED_TRACE(w);
+    om_pools counted = two_fractions(), stepped = two_fractions();
+    double want = 0;
+    double left = w;
+    while (left > 1) {
+      ops_step(stepped, g, 1, want);
+      obs_step(stepped, g, 1, want);
+      left -= 1;
+    }
+    ops_step(stepped, g, left, want);
+    obs_step(stepped, g, left, want);
+    EXPECT_EQ(n_supply(counted, g, w), want);
+    EXPECT_EQ(counted.aos, stepped.aos);
+    EXPECT_EQ(counted.sos, stepped.sos);
+    EXPECT_EQ(counted.ops[0].carbon, stepped.ops[0].carbon);
+  }
+  for (const double w : {max_effective_days + 0.5, 1e8, 1e300, std::nan("")}) {
+    om_pools p = two_fractions();
+    EXPECT_THROW(n_supply(p, g, w), std::domain_error) << w;
   }
 }
 

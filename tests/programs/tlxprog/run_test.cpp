@@ -217,6 +217,18 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
       {"field table missing", "___10 LS1 NOFDA 1" + tail, {}, 0, "FDANOFDA.dbf nicht gefunden"},
       {"IMMISSION not a number", "___90 LS1 TEST 9" + tail, {}, 0, "ist keine real-Zahl"},
       {"empty job file", "", {}, 1, "Statusdatei"},
+      // A curve no season can mean would take a supply step per day: refused, never run.
+      {"effective time beyond 100000 days",
+       "___10 LS1 TEST 1 1e8 4 -1.2 Feld 20\r\n",
+       {},
+       22,
+       "TLXPROG: Eintrag ___10: wirksame Mineralisierungszeit \x81"
+       "ber 100000 Tage"},
+      {"effective time of a huge constant",
+       "___20 LS1 TEST 2 1e300 4 -1.2 Feld 20\r\n",
+       {},
+       22,
+       "TLXPROG: Eintrag ___20: wirksame Mineralisierungszeit"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

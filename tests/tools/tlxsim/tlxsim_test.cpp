@@ -264,6 +264,14 @@ TEST_F(tlxsim_test, refuses_what_the_data_do_not_allow_and_leaves_the_files) {
        },
        {"DB=TEST", "S=___10", "BIS=20231015"},
        2},
+      {"STATUSEND beyond any element, written by another tool",
+       [&](scratch_dir& d, soil_db& data) {
+         chain(d, data);
+         db_file t(d / "FDATEST.DBF");
+         t.replace("STATUSEND", "1e99");
+       },
+       {"DB=TEST", "S=___10", "BIS=20231015"},
+       2},
       {"general set missing",
        [&](scratch_dir& d, soil_db& data) {
          chain(d, data);
