@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <unordered_map>
@@ -15,17 +16,19 @@
 #include "mapped_file.h"
 #include "numtext.h"
 #include "process.h"
+#include "run_state.h"
 #include "safe_file.h"
 #include "text_util.h"
-#include "run_state.h"
 
 namespace talix {
 
 namespace {
 
-constexpr unsigned char header_end = 0x0D;  // ends the descriptor list
-constexpr unsigned char end_of_file = 0x1A; // follows the last record
-constexpr long max_name = 16;               // characters collected for a field name
+constexpr unsigned char header_end = 0x0D;    // ends the descriptor list
+constexpr unsigned char line_feed_end = 0x0A; // ends it in tables of some older GIS programs
+constexpr int header_length_word = 8;         // dBase III: where the header length is kept
+constexpr unsigned char end_of_file = 0x1A;   // follows the last record
+constexpr long max_name = 16;                 // characters collected for a field name
 
 // Where the header keeps its parts, by version byte.
 struct header_layout {
@@ -158,6 +161,32 @@ std::string layout_fault(const std::vector<field_spec>& fields) {
   return {};
 }
 
+// What a table with a version byte other than 2 or 3 seems to be, for the line that tells the
+// user to save it as dBase III.
+std::string foreign_version(unsigned char version) {
+  const char* kind = nullptr;
+  switch (version) {
+  case 0x83:
+    kind = "dBase III mit Memo-Datei";
+    break;
+  case 0x04:
+  case 0x8B:
+    kind = "dBase IV";
+    break;
+  case 0x30:
+  case 0x31:
+  case 0xF5:
+    kind = "FoxPro";
+    break;
+  default:
+    return {};
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", version);
+  return cp(" (Versionsbyte ") + hex + cp(": eine ") + kind +
+         cp("-Tabelle; als dBase III ohne Memo speichern)");
+}
+
 } // namespace
 
 void set_number_message(number_message style) {
@@ -275,7 +304,7 @@ void db_file::analyse_header() {
   dbase_version_ = version;
   if (version != 3 && version != 2) {
     if (!raise_) con().writeln(cp("Keine dBase-Datei!"));
-    error(path_ + cp(" ist keine dBase-Datei"));
+    error(path_ + cp(" ist keine dBase-Datei") + foreign_version(version));
   }
   const header_layout& h = version == 3 ? layout_dbase3 : layout_dbase2;
   anzahlptr_ = h.anzahlptr;
@@ -287,13 +316,23 @@ void db_file::analyse_header() {
   if (h.count_bytes == 4)
     header_count |= std::uint64_t{count[2]} << 16 | std::uint64_t{count[3]} << 24;
 
+  // Some older GIS programs end the descriptor list with 0x0A instead of 0x0D; their header
+  // length word points just past it. Such a byte ends the list only there, so a table whose
+  // list ends with 0x0D reads as before.
+  std::uint64_t stated_header = 0;
+  if (version == 3) {
+    unsigned char w[2] = {};
+    impl_->df.read_at(header_length_word, w, 2);
+    stated_header = w[0] | w[1] << 8;
+  }
+
   std::vector<unsigned char> d(static_cast<std::size_t>(h.offset));
   dbrecl_ = 1;
   for (long k = 0;; ++k) {
     const std::uint64_t at = h.anfangptr + static_cast<std::uint64_t>(h.offset) * k;
     if (at >= size) cut_off();
     const std::size_t got = impl_->df.read_some_at(at, d.data(), d.size());
-    if (d[0] == header_end) {
+    if (d[0] == header_end || (d[0] == line_feed_end && at + 1 == stated_header)) {
       headlength_ = static_cast<long>(at) + 1;
       break;
     }
@@ -395,8 +434,20 @@ double db_file::get_real(std::string_view feld) const {
   const std::string_view text = field_bytes(buffer_, f);
   if (const auto x = field_number(text)) return *x;
   if (message_style == number_message::with_field_name)
-    error(std::string(text) + " in " + std::string(feld) + " ist keine real-Zahl");
-  error(std::string(text) + " ist keine real-Zahl");
+    error(std::string(text) + " in " + std::string(feld) + " ist keine real-Zahl" + place(feld) +
+          cp(", in ") + path_);
+  error(std::string(text) + " ist keine real-Zahl" + place(feld) + cp(", in ") + path_);
+}
+
+std::string db_file::place(std::string_view feld) const {
+  std::string where = cp("\nFeld ") + std::string(feld);
+  if (!find(feld)) where += cp(" (fehlt)");
+  where += cp(", Datensatz ") + std::to_string(a_rec_);
+  // Weather tables name their days; the date finds the record faster than its number.
+  if (feld != "DATUM" && a_rec_ >= 1)
+    if (const strlist* datum = find("DATUM"))
+      where += cp(", DATUM ") + std::string(trim_right(field_bytes(buffer_, datum)));
+  return where;
 }
 
 bool db_file::locate(std::string_view feld, std::string_view inhalt) {
@@ -445,7 +496,7 @@ void db_file::put_value(std::string_view feld, double value) {
     text = format_fixed(value, f->laenge, dec);
   if (!std::isfinite(value) || static_cast<int>(text.size()) > f->laenge)
     error(cp("Wert ") + text + cp(" passt nicht in das Feld ") + std::string(feld) + " (" +
-          std::to_string(f->laenge) + cp(" Zeichen) von ") + path_);
+          std::to_string(f->laenge) + cp(" Zeichen) von ") + path_ + place(feld));
   replace(feld, text);
 }
 
@@ -477,7 +528,13 @@ void db_file::warning(std::string_view message) const {
   console& c = con();
   c.gotoxy(1, 24);
   c.write("\a");
-  c.write(cp("Fehler: ") + std::string(message));
+  // A message of two lines names the value's place on the second one.
+  const std::size_t nl = message.find('\n');
+  c.write(cp("Fehler: ") + std::string(message.substr(0, nl)));
+  if (nl != std::string_view::npos) {
+    c.writeln();
+    c.write(message.substr(nl + 1));
+  }
   // Wait for Enter; at the end of the input there is nobody to press it.
   while (!c.input_ended()) {
     const int key = c.read_key();

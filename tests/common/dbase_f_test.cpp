@@ -202,7 +202,8 @@ TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) 
   stop s = expect_stop([&] { t.get_real("SONN"); }, "x\r");
   EXPECT_EQ(s.code, 0);
   EXPECT_EQ(s.row24, "Fehler:      in SONN ist keine real-Zahl");
-  EXPECT_EQ(s.transcript, "Fehler:      in SONN ist keine real-Zahl");
+  EXPECT_EQ(s.transcript, "Fehler:      in SONN ist keine real-Zahl\nFeld SONN, Datensatz 1, in " +
+                              (dir / "t.dbf"));
   EXPECT_EQ(s.bells, 1);
   EXPECT_EQ(s.waits, 2); // the x is passed over, Enter ends the wait
 
@@ -316,8 +317,8 @@ TEST_F(dbase_f, writes_exactly_the_bytes_of_the_field) {
   db_file t(path);
   const stop s = expect_stop([&] { t.put_value("WERT", 1234567.0); });
   EXPECT_EQ(s.code, 0);
-  EXPECT_EQ(s.transcript,
-            "Fehler: Wert 1234567 passt nicht in das Feld WERT (6 Zeichen) von " + path);
+  EXPECT_EQ(s.transcript, "Fehler: Wert 1234567 passt nicht in das Feld WERT (6 Zeichen) von " +
+                              path + "\nFeld WERT, Datensatz 1, DATUM 20240101");
   EXPECT_EQ(expect_stop([&] { t.put_value("WERT", NAN); }).code, 0);
   EXPECT_EQ(read_file(path), want);
 }
