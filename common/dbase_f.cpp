@@ -317,26 +317,32 @@ void db_file::analyse_header() {
     header_count |= std::uint64_t{count[2]} << 16 | std::uint64_t{count[3]} << 24;
 
   // Some older GIS programs end the descriptor list with 0x0A instead of 0x0D; their header
-  // length word points just past it. Such a byte ends the list only there, so a table whose
-  // list ends with 0x0D reads as before.
+  // length word points just past it. Where no 0x0D ends the list, such a byte at a descriptor
+  // boundary ends it, so a table whose list ends with 0x0D reads as before.
   std::uint64_t stated_header = 0;
   if (version == 3) {
     unsigned char w[2] = {};
     impl_->df.read_at(header_length_word, w, 2);
     stated_header = w[0] | w[1] << 8;
   }
+  std::optional<std::size_t> line_feed_fields; // fields before such a byte
 
   std::vector<unsigned char> d(static_cast<std::size_t>(h.offset));
-  dbrecl_ = 1;
   for (long k = 0;; ++k) {
     const std::uint64_t at = h.anfangptr + static_cast<std::uint64_t>(h.offset) * k;
-    if (at >= size) cut_off();
-    const std::size_t got = impl_->df.read_some_at(at, d.data(), d.size());
-    if (d[0] == header_end || (d[0] == line_feed_end && at + 1 == stated_header)) {
+    const std::size_t got = at < size ? impl_->df.read_some_at(at, d.data(), d.size()) : 0;
+    if (got > 0 && d[0] == header_end) {
       headlength_ = static_cast<long>(at) + 1;
       break;
     }
-    if (got < d.size()) cut_off();
+    if (got > 0 && d[0] == line_feed_end && at + 1 == stated_header && !line_feed_fields)
+      line_feed_fields = fields_.size();
+    if (got < d.size()) {
+      if (!line_feed_fields) cut_off();
+      fields_.resize(*line_feed_fields);
+      headlength_ = static_cast<long>(stated_header);
+      break;
+    }
     strlist f;
     // The first byte always counts; the name goes on while the bytes are capitals, digits or
     // the underscore (normally up to the first NUL).
@@ -347,9 +353,12 @@ void db_file::analyse_header() {
     f.laenge = d[h.laengenoffset];
     f.decims = d[h.laengenoffset + 1];
     f.index = static_cast<int>(k) + 1;
-    dbrecl_ += f.laenge;
-    f.anfang = dbrecl_ - f.laenge;
     fields_.push_back(std::move(f));
+  }
+  dbrecl_ = 1;
+  for (strlist& f : fields_) {
+    f.anfang = dbrecl_;
+    dbrecl_ += f.laenge;
   }
 
   // Every record the header counts must be there; the end mark after them may be missing.
