@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <unordered_map>
@@ -23,9 +24,11 @@ namespace talix {
 
 namespace {
 
-constexpr unsigned char header_end = 0x0D;  // ends the descriptor list
-constexpr unsigned char end_of_file = 0x1A; // follows the last record
-constexpr long max_name = 16;               // characters collected for a field name
+constexpr unsigned char header_end = 0x0D;    // ends the descriptor list
+constexpr unsigned char line_feed_end = 0x0A; // ends it in tables of some older GIS programs
+constexpr int header_length_word = 8;         // dBase III: where the header length is kept
+constexpr unsigned char end_of_file = 0x1A;   // follows the last record
+constexpr long max_name = 16;                 // characters collected for a field name
 
 // Where the header keeps its parts, by version byte.
 struct header_layout {
@@ -172,6 +175,32 @@ std::string layout_fault(const std::vector<field_spec>& fields) {
   return {};
 }
 
+// What a table with a version byte other than 2 or 3 seems to be, for the line that tells the
+// user to save it as dBase III.
+std::string foreign_version(unsigned char version) {
+  const char* kind = nullptr;
+  switch (version) {
+  case 0x83:
+    kind = "dBase III mit Memo-Datei";
+    break;
+  case 0x04:
+  case 0x8B:
+    kind = "dBase IV";
+    break;
+  case 0x30:
+  case 0x31:
+  case 0xF5:
+    kind = "FoxPro";
+    break;
+  default:
+    return {};
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", version);
+  return cp(" (Versionsbyte ") + hex + cp(": eine ") + kind +
+         cp("-Tabelle; als dBase III ohne Memo speichern)");
+}
+
 } // namespace
 
 void set_number_message(number_message style) {
@@ -296,7 +325,7 @@ void db_file::analyse_header() {
       const table_failure_text failing;
       con().writeln(cp("Keine dBase-Datei!"));
     }
-    error(path_ + cp(" ist keine dBase-Datei"));
+    error(path_ + cp(" ist keine dBase-Datei") + foreign_version(version));
   }
   const header_layout& h = version == 3 ? layout_dbase3 : layout_dbase2;
   anzahlptr_ = h.anzahlptr;
@@ -308,17 +337,33 @@ void db_file::analyse_header() {
   if (h.count_bytes == 4)
     header_count |= std::uint64_t{count[2]} << 16 | std::uint64_t{count[3]} << 24;
 
+  // Some older GIS programs end the descriptor list with 0x0A instead of 0x0D; their header
+  // length word points just past it. Where no 0x0D ends the list, such a byte at a descriptor
+  // boundary ends it, so a table whose list ends with 0x0D reads as before.
+  std::uint64_t stated_header = 0;
+  if (version == 3) {
+    unsigned char w[2] = {};
+    impl_->df.read_at(header_length_word, w, 2);
+    stated_header = w[0] | w[1] << 8;
+  }
+  std::optional<std::size_t> line_feed_fields; // fields before such a byte
+
   std::vector<unsigned char> d(static_cast<std::size_t>(h.offset));
-  dbrecl_ = 1;
   for (long k = 0;; ++k) {
     const std::uint64_t at = h.anfangptr + static_cast<std::uint64_t>(h.offset) * k;
-    if (at >= size) cut_off();
-    const std::size_t got = impl_->df.read_some_at(at, d.data(), d.size());
-    if (d[0] == header_end) {
+    const std::size_t got = at < size ? impl_->df.read_some_at(at, d.data(), d.size()) : 0;
+    if (got > 0 && d[0] == header_end) {
       headlength_ = static_cast<long>(at) + 1;
       break;
     }
-    if (got < d.size()) cut_off();
+    if (got > 0 && d[0] == line_feed_end && at + 1 == stated_header && !line_feed_fields)
+      line_feed_fields = fields_.size();
+    if (got < d.size()) {
+      if (!line_feed_fields) cut_off();
+      fields_.resize(*line_feed_fields);
+      headlength_ = static_cast<long>(stated_header);
+      break;
+    }
     strlist f;
     // The first byte always counts; the name goes on while the bytes are capitals, digits or
     // the underscore (normally up to the first NUL).
@@ -329,9 +374,12 @@ void db_file::analyse_header() {
     f.laenge = d[h.laengenoffset];
     f.decims = d[h.laengenoffset + 1];
     f.index = static_cast<int>(k) + 1;
-    dbrecl_ += f.laenge;
-    f.anfang = dbrecl_ - f.laenge;
     fields_.push_back(std::move(f));
+  }
+  dbrecl_ = 1;
+  for (strlist& f : fields_) {
+    f.anfang = dbrecl_;
+    dbrecl_ += f.laenge;
   }
 
   // Every record the header counts must be there; the end mark after them may be missing.
@@ -416,8 +464,20 @@ double db_file::get_real(std::string_view feld) const {
   const std::string_view text = field_bytes(buffer_, f);
   if (const auto x = field_number(text)) return *x;
   if (message_style == number_message::with_field_name)
-    error(std::string(text) + " in " + std::string(feld) + " ist keine real-Zahl");
-  error(std::string(text) + " ist keine real-Zahl");
+    error(std::string(text) + " in " + std::string(feld) + " ist keine real-Zahl" + place(feld) +
+          cp(", in ") + path_);
+  error(std::string(text) + " ist keine real-Zahl" + place(feld) + cp(", in ") + path_);
+}
+
+std::string db_file::place(std::string_view feld) const {
+  std::string where = cp("\nFeld ") + std::string(feld);
+  if (!find(feld)) where += cp(" (fehlt)");
+  where += cp(", Datensatz ") + std::to_string(a_rec_);
+  // Weather tables name their days; the date finds the record faster than its number.
+  if (feld != "DATUM" && a_rec_ >= 1)
+    if (const strlist* datum = find("DATUM"))
+      where += cp(", DATUM ") + std::string(trim_right(field_bytes(buffer_, datum)));
+  return where;
 }
 
 bool db_file::locate(std::string_view feld, std::string_view inhalt) {
@@ -474,7 +534,8 @@ void db_file::put_value(std::string_view feld, double value) {
   const std::optional<std::string> text = number_field_text(value, f->laenge, f->decims);
   if (!text)
     error(cp("Wert ") + format_fixed(value, f->laenge, 0) + cp(" passt nicht in das Feld ") +
-          std::string(feld) + " (" + std::to_string(f->laenge) + cp(" Zeichen) von ") + path_);
+          std::string(feld) + " (" + std::to_string(f->laenge) + cp(" Zeichen) von ") + path_ +
+          place(feld));
   replace(feld, *text);
 }
 
@@ -529,7 +590,13 @@ void table_warning(std::string_view message) {
   c.write("\a");
   {
     const table_failure_text failing;
-    c.write(cp("Fehler: ") + std::string(message));
+    // A message of two lines names the value's place on the second one.
+    const std::size_t nl = message.find('\n');
+    c.write(cp("Fehler: ") + std::string(message.substr(0, nl)));
+    if (nl != std::string_view::npos) {
+      c.writeln();
+      c.write(message.substr(nl + 1));
+    }
   }
   // Wait for Enter; at the end of the input there is nobody to press it.
   while (!c.input_ended()) {

@@ -5,9 +5,12 @@
 //
 // How tables are read:
 // - Version byte 3 (dBase III) and 2 (dBase II) are understood; any other byte shows
-//   "Keine dBase-Datei!" and ends the program like error() does, naming the file.
+//   "Keine dBase-Datei!" and ends the program like error() does, naming the file and, for the
+//   version bytes of dBase III with memo, dBase IV and FoxPro, what the file seems to be.
+// - A dBase III descriptor list ends with 0x0D, or with 0x0A where the header length word
+//   points just past that byte (as some older GIS programs write it).
 // - The data start and the record length are computed from the field descriptors; the header's
-//   own length words are not consulted.
+//   own length words are consulted only to recognise a list ended by 0x0A (below).
 // - A dBase III record count is read from all 32 bits at offset 4 and kept right by
 //   append_blank; tables may have any number of fields and records of any length.
 // - A header whose descriptor list runs into the end of the file (no 0x0D end mark), and a file
@@ -161,7 +164,8 @@ public:
   int get_field_len(std::string_view feld) const;
   int get_field_dec(std::string_view feld) const;
   // The field as a number; ends the program through error() when it holds none (a name the
-  // table lacks holds the empty text, which is no number).
+  // table lacks holds the empty text, which is no number; a field of '*' is no number). The
+  // message gets a second line naming field, record, DATUM (where the table has it) and table.
   double get_real(std::string_view feld) const;
   // Searches forward from the current record: a number field takes the first record whose value
   // is not below the search value, any other field the first whose text without trailing
@@ -183,7 +187,8 @@ public:
   void append_blank();
   // Counts one more record and writes the count into the header.
   void inc_reccount();
-  // table_warning(message).
+  // "Fehler: " + message in row 24 of the text window with a bell; waits for Enter (not at end
+  // of input). A line end in message starts a second line.
   void warning(std::string_view message) const;
   // end_on_table_error(message), a table error other than a missing table; for a table opened
   // with table_errors::raise, throws table_error(message) instead and shows nothing.
@@ -205,6 +210,9 @@ private:
   const strlist* find(std::string_view feld) const;
   // error() with the exit code of the coded style.
   [[noreturn]] void fail(std::string_view message, int coded_exit) const;
+  // The second line of a table error about a value: field, record and DATUM where the table
+  // has one; it starts with the line end.
+  std::string place(std::string_view feld) const;
   void analyse_header();
   void write_to_file(long pos, std::string_view bytes);
   struct impl;

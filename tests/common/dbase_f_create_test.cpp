@@ -226,7 +226,8 @@ TEST_F(dbase_f_create, tables_opened_to_raise_throw_their_errors_and_show_nothin
   EXPECT_EQ(message_of([&] { db_file(dir / "x.dbf", table_errors::raise); }),
             (dir / "x.dbf") + " ist keine dBase-Datei");
   db_file t(dir / "t.dbf", table_errors::raise);
-  EXPECT_EQ(message_of([&] { t.get_real("N"); }), "     in N ist keine real-Zahl");
+  EXPECT_EQ(message_of([&] { t.get_real("N"); }),
+            "     in N ist keine real-Zahl\nFeld N, Datensatz 1, in " + (dir / "t.dbf"));
   EXPECT_EQ(screen.transcript, "");
 }
 

@@ -206,7 +206,8 @@ TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) 
   stop s = expect_stop([&] { t.get_real("SONN"); }, "x\r");
   EXPECT_EQ(s.code, 0);
   EXPECT_EQ(s.row24, "Fehler:      in SONN ist keine real-Zahl");
-  EXPECT_EQ(s.transcript, "Fehler:      in SONN ist keine real-Zahl");
+  EXPECT_EQ(s.transcript, "Fehler:      in SONN ist keine real-Zahl\nFeld SONN, Datensatz 1, in " +
+                              (dir / "t.dbf"));
   EXPECT_EQ(s.bells, 1);
   EXPECT_EQ(s.waits, 2); // the x is passed over, Enter ends the wait
 
@@ -373,8 +374,8 @@ TEST_F(dbase_f, writes_exactly_the_bytes_of_the_field) {
   db_file t(path);
   const stop s = expect_stop([&] { t.put_value("WERT", 1234567.0); });
   EXPECT_EQ(s.code, 0);
-  EXPECT_EQ(s.transcript,
-            "Fehler: Wert 1234567 passt nicht in das Feld WERT (6 Zeichen) von " + path);
+  EXPECT_EQ(s.transcript, "Fehler: Wert 1234567 passt nicht in das Feld WERT (6 Zeichen) von " +
+                              path + "\nFeld WERT, Datensatz 1, DATUM 20240101");
   EXPECT_EQ(expect_stop([&] { t.put_value("WERT", NAN); }).code, 0);
   EXPECT_EQ(read_file(path), want);
 }
@@ -574,6 +575,97 @@ TEST_F(dbase_f, a_killed_writer_leaves_every_record_old_or_new) {
       ASSERT_EQ(t.record()[0], ' ');
     }
   }
+}
+
+// Headers as other programs write them: the end of the descriptor list, told by 0x0D or, where
+// there is none, by a 0x0A that the header length word points just past.
+TEST_F(dbase_f, reads_descriptor_lists_ended_by_line_feed_where_the_header_length_says_so) {
+  // A C(3), B N(4): descriptors at 32 and 64, the end byte at 96, records from 97.
+  const std::string good =
+      read_file(table({{"A", 'C', 3, 0}, {"B", 'N', 4, 0}}, {{"x", "1"}, {"y", "2"}}));
+  const std::string cut_header =
+      "Fehler: Tabelle " + (dir / "h.dbf") + cp(" ist abgeschnitten (Dateikopf unvollständig)");
+  const struct {
+    const char* what;
+    int end_byte;    // at 96
+    int header_word; // at 8
+    int second;      // first byte of the second descriptor (at 64), 0 to keep 'B'
+    int fields;      // -1: refused with cut_header
+  } cases[] = {
+      {"0x0A, word past it", 0x0A, 97, 0, 2},
+      {"0x0D, word past it", 0x0D, 97, 0, 2},
+      {"0x0D, word elsewhere", 0x0D, 200, 0, 2},
+      {"0x0D, word past a 0x0A at 64", 0x0D, 65, 0x0A, 2}, // 0x0D ends the list: a field "\n"
+      {"0x0A, word elsewhere", 0x0A, 200, 0, -1},
+      {"0x0A, word at it", 0x0A, 96, 0, -1},
+      {"0x0A, word past a byte off the boundary", 0x0A, 90, 0, -1},
+      {"0x0A at 64 and 96, word past the first", 0x0A, 65, 0x0A, 1},
+      {"0x0A at 64 and 96, word past the second", 0x0A, 97, 0x0A, 2},
+  };
+  for (const auto& c : cases) {
+    std::string file = good;
+    file[96] = static_cast<char>(c.end_byte);
+    file[8] = static_cast<char>(c.header_word);
+    if (c.second) file[64] = static_cast<char>(c.second);
+    write_file(dir / "h.dbf", file);
+    if (c.fields < 0) {
+      EXPECT_EQ(expect_stop([&] { db_file t(dir / "h.dbf"); }).transcript, cut_header) << c.what;
+      continue;
+    }
+    db_file t(dir / "h.dbf");
+    EXPECT_EQ(t.fieldcount(), c.fields) << c.what;
+    EXPECT_EQ(t.headlength(), c.header_word == 65 && c.fields == 1 ? 65 : 97) << c.what;
+    if (c.fields == 2 && !c.second) {
+      EXPECT_TRUE(t.go_to(2)) << c.what;
+      EXPECT_EQ(t.get_string("A"), "y  ") << c.what;
+      EXPECT_EQ(t.get_real("B"), 2) << c.what;
+    }
+  }
+}
+
+// Version bytes of other dBase writers keep "Keine dBase-Datei!" and say what the file seems to
+// be, so the user knows to save it as dBase III.
+TEST_F(dbase_f, names_what_a_table_of_another_version_seems_to_be) {
+  const std::string good = read_file(table({{"A", 'C', 3, 0}}, {{"x"}}));
+  const std::string head =
+      "Keine dBase-Datei!\nFehler: " + (dir / "v.dbf") + " ist keine dBase-Datei";
+  const auto seems = [&](const char* hex, const char* kind) {
+    return head + " (Versionsbyte " + hex + ": eine " + kind +
+           "-Tabelle; als dBase III ohne Memo speichern)";
+  };
+  const std::vector<std::pair<int, std::string>> cases{
+      {0x83, seems("0x83", "dBase III mit Memo-Datei")},
+      {0x04, seems("0x04", "dBase IV")},
+      {0x8B, seems("0x8B", "dBase IV")},
+      {0x30, seems("0x30", "FoxPro")},
+      {0x31, seems("0x31", "FoxPro")},
+      {0xF5, seems("0xF5", "FoxPro")},
+      {0x05, head},
+      {0x00, head},
+  };
+  for (const auto& [version, message] : cases) {
+    write_file(dir / "v.dbf", static_cast<char>(version) + good.substr(1));
+    EXPECT_EQ(expect_stop([&] { db_file t(dir / "v.dbf"); }).transcript, message) << version;
+  }
+}
+
+// A number field of '*' (how other programs write a value that does not fit, or none) is no
+// number; the message names field, record and the record's DATUM on a second line, in row 25.
+TEST_F(dbase_f, a_number_of_stars_is_no_number_and_the_error_names_its_place) {
+  db_file t(table({{"DATUM", 'D', 8, 0}, {"SONN", 'N', 5, 2}},
+                  {{"19970101", "1.00"}, {"19970102", "*****"}}));
+  EXPECT_TRUE(t.go_to(2));
+  set_number_message(number_message::without_field_name);
+  const stop s = expect_stop([&] { t.get_real("SONN"); });
+  EXPECT_EQ(s.row24, "Fehler: ***** ist keine real-Zahl");
+  EXPECT_EQ(con().screen().row_text(25),
+            "Feld SONN, Datensatz 2, DATUM 19970102, in " + (dir / "t.dbf"));
+  EXPECT_EQ(s.transcript, s.row24 + "\n" + con().screen().row_text(25));
+  EXPECT_EQ(s.waits, 1);
+  // A field the table lacks, in a table without DATUM.
+  db_file plain(table({{"N", 'N', 3, 0}}, {{"1"}}, "p.dbf"));
+  EXPECT_EQ(expect_stop([&] { plain.get_real("SONN"); }).transcript,
+            "Fehler:  ist keine real-Zahl\nFeld SONN (fehlt), Datensatz 1, in " + (dir / "p.dbf"));
 }
 
 TEST_F(dbase_f, an_append_that_fails_leaves_a_table_that_opens) {

@@ -42,7 +42,7 @@ create  writes a new table (version 3, no memo) with the fields of <layout> and 
   --date    the "last change" date in the header (default today, or SOURCE_DATE_EPOCH).
 
 dump    writes the table as CSV in UTF-8: a first row of field names, then one row per
-        record, blanks that fill the fields removed. To standard output, or to <out.csv>.
+        record, blanks that fill the fields removed; a number field of '*' is empty. To standard output, or to <out.csv>.
 
 Exit code: 0 done, 1 a file or value was refused, 2 wrong command line; a file that
 cannot be written ends with its run-time error (3 folder missing, 5 access denied, 101
@@ -58,12 +58,15 @@ bool right_aligned(char type) {
 }
 
 // A stored value without its filling: trailing blanks for text fields, blanks on both sides for
-// the others.
+// the others. A number field filled with '*' holds no value (other programs write it so for a
+// value that does not fit, or for none), and comes out empty like a blank one.
 std::string without_fill(feldatr typ, std::string_view stored) {
   const std::size_t end = stored.find_last_not_of(' ');
   if (end == std::string_view::npos) return {};
   const std::size_t begin = typ == feldatr::Zeichenkette ? 0 : stored.find_first_not_of(' ');
-  return std::string(stored.substr(begin, end + 1 - begin));
+  const std::string_view value = stored.substr(begin, end + 1 - begin);
+  if (typ == feldatr::Zahlen && value.find_first_not_of('*') == std::string_view::npos) return {};
+  return std::string(value);
 }
 
 // Writes `text` as the whole new content of the file `name`.

@@ -298,6 +298,21 @@ TEST(sunrad_run, a_table_without_SONN_ends_with_the_number_message) {
   EXPECT_NE(o.text.find("Fehler:  ist keine real-Zahl"), std::string::npos) << o.text;
 }
 
+// A weather table from another program, with a day whose SONN is '*' (no value): the run stops
+// there with the number message and a second line naming field, record and day.
+TEST(sunrad_program, a_sunshine_of_stars_is_named_by_field_record_and_day) {
+  scratch_dir dir;
+  write_weather(dir / "W.DBF", {{"19970101", "  1.0", " 1.00", ""},
+                                {"19970102", "  2.0", "*****", ""},
+                                {"19970103", "  3.0", " 2.00", ""}});
+  const auto r = test::run_program("sunrad", {"./", "W", "50.5"}, dir.path().string());
+  const std::string shown = r.out + r.err;
+  EXPECT_NE(shown.find("Fehler: ***** ist keine real-Zahl\n"
+                       "Feld SONN, Datensatz 2, DATUM 19970102, in ./W.dbf"),
+            std::string::npos)
+      << shown;
+}
+
 TEST(sunrad_program, runs_on_a_table_named_in_another_case) {
   scratch_dir dir;
   write_weather(dir / "WETTER.DBF", days_in);

@@ -97,6 +97,18 @@ TEST(dbftool, create_writes_the_fixture_and_dump_reads_it_back) {
   EXPECT_EQ(shown.out, "NAME,WERT\nÖl,12.5\nAB,-0.5\n");
 }
 
+// Number fields of '*' hold no value: the dump leaves them empty, like blank ones. Text fields
+// of '*' keep their text.
+TEST(dbftool, dump_shows_numbers_of_stars_as_empty) {
+  scratch_dir dir;
+  db_file::create(dir / "s.dbf", {{"DATUM", 'D', 8, 0}, {"SONN", 'N', 5, 2}, {"TEXT", 'C', 3, 0}},
+                  {{"19970101", "*****", "***"}, {"19970102", " 1.50", ""}, {"19970103", "", "*"}},
+                  table_date{2024, 3, 7});
+  const auto r = run_program("dbftool", {"dump", "s.dbf"}, dir.path().string());
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "DATUM,SONN,TEXT\n19970101,,***\n19970102,1.50,\n19970103,,*\n");
+}
+
 TEST(dbftool, dump_and_create_round_trip_awkward_text) {
   scratch_dir dir;
   const std::string csv = "NAME,NOTE,N\n"
