@@ -252,7 +252,7 @@ TEST(rankvar_run, failures_end_with_their_message_and_code) {
        [](const scratch_dir& d) { write_demo(d); },
        {"D=VARLIST", "F=ERTRAG", "K=1"},
        18,
-       "Fehler:  in ERTRAG ist keine real-Zahl",
+       "Fehler:  in ERTRAG ist keine real-Zahl\nFeld ERTRAG (fehlt), Datensatz 1, in STD.dbf",
        {"", "", "", "??", ""},
        false},
       {"a field the result tables lack, without SUMME",
@@ -285,7 +285,8 @@ TEST(rankvar_run, failures_end_with_their_message_and_code) {
        },
        demo_args,
        18,
-       "Fehler: " + std::string(12, ' ') + " in WERT ist keine real-Zahl",
+       "Fehler: " + std::string(12, ' ') +
+           " in WERT ist keine real-Zahl\nFeld WERT, Datensatz 2, in VAR1.dbf",
        {"0", "", "", "??", ""},
        false},
       {"a missing variant list",
