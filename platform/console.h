@@ -89,6 +89,8 @@ public:
   virtual void refresh(const screen_model& /*screen*/) {}
   // Gives the display back (terminal modes restored); called once at program end.
   virtual void shutdown(const screen_model& /*screen*/) {}
+  // From now on (on = true) until called with false, the stream text is a failure text.
+  virtual void failure_text(bool /*on*/) {}
 };
 
 class console {
@@ -151,6 +153,20 @@ private:
 console& con();
 void install_console(std::unique_ptr<presenter> p);
 
+// While a failure_output lives, what is written to the console is a failure text: the line
+// presenter prints it on standard error, so `prog > file` still shows it; a terminal shows it on
+// the screen like any other text.
+class failure_output {
+public:
+  failure_output();
+  ~failure_output();
+  failure_output(const failure_output&) = delete;
+  failure_output& operator=(const failure_output&) = delete;
+
+private:
+  std::uint64_t console_id_; // the console it was opened on; another one is left alone
+};
+
 // A presenter for tests: keys come from a script, nothing is shown; the transcript holds the
 // stream text as the line presenter would print it.
 class virtual_presenter : public presenter {
@@ -158,13 +174,21 @@ public:
   std::deque<int> keys;          // bytes read_key hands out
   std::deque<std::string> lines; // lines read_line hands out
   std::string transcript;
+  std::string failures; // the part of the transcript written as failure text
   int bells = 0;
   int waits = 0; // read_key calls
   void push_keys(std::string_view bytes);
   void push_extended(int code) { keys.push_back(0), keys.push_back(code); }
 
-  void text_written(std::string_view text) override { transcript += text; }
-  void line_ended() override { transcript += '\n'; }
+  void text_written(std::string_view text) override {
+    transcript += text;
+    if (failing_) failures += text;
+  }
+  void line_ended() override {
+    transcript += '\n';
+    if (failing_) failures += '\n';
+  }
+  void failure_text(bool on) override { failing_ = on; }
   std::optional<int> read_key(const screen_model& screen) override;
   bool key_pressed() override { return !keys.empty(); }
   std::optional<std::string> read_line(const screen_model& screen) override;
@@ -172,6 +196,9 @@ public:
   // Pauses are counted, never slept.
   int delayed_ms = 0;
   void delay(int ms) override { delayed_ms += ms; }
+
+private:
+  bool failing_ = false;
 };
 
 // Installs a virtual console and returns its presenter (owned by the console).
