@@ -25,6 +25,9 @@ struct table_day {
 // Writes a weather table in the menu shell's layout: DATUM D(8), LTEM N(5,1), NIED N(5,1),
 // GLOB N(6,1).
 void write_weather_table(const std::string& path, const std::vector<table_day>& days);
+// The days of a sim file as table days of the calendar year `year` (leap years by the every-fourth
+// rule, as the generator counts them).
+std::vector<table_day> days_of_sim(const std::string& sim_text, int year);
 // Writes datlst.dbf listing the tables by name (field DATNAME C(12)).
 void write_name_list(const std::string& path, const std::vector<std::string>& names);
 
