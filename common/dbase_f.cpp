@@ -20,6 +20,7 @@
 #include "dospath.h"
 #include "numtext.h"
 #include "process.h"
+#include "text_util.h"
 
 namespace talix {
 
@@ -111,11 +112,6 @@ feldatr type_of(char letter) {
 std::string_view field_bytes(std::string_view record, const strlist* f) {
   return f ? record.substr(static_cast<std::size_t>(f->anfang), static_cast<std::size_t>(f->laenge))
            : std::string_view{};
-}
-
-std::string_view rtrim(std::string_view s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
 }
 
 // The system's number rule, without allocating for the plain forms that fill numeric fields
@@ -367,7 +363,7 @@ double db_file::get_real(std::string_view feld) const {
 
 bool db_file::locate(std::string_view feld, std::string_view inhalt) {
   const std::optional<double> x0 = field_number(inhalt);
-  const std::string_view key = x0 ? inhalt : rtrim(inhalt);
+  const std::string_view key = x0 ? inhalt : trim_right(inhalt);
   const strlist* f = find(feld);
   for (long r = std::max(a_rec_, 1L); r <= reccount_; ++r) {
     go_to(r);
@@ -377,7 +373,7 @@ bool db_file::locate(std::string_view feld, std::string_view inhalt) {
       // does a search text that is none.
       const double x = field_number(text).value_or(0.0);
       if (1e-10 > x0.value_or(0.0) - x) return true;
-    } else if (rtrim(text) == key) {
+    } else if (trim_right(text) == key) {
       return true;
     }
   }

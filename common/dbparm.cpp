@@ -3,6 +3,7 @@
 #include "console.h"
 #include "cp437.h"
 #include "gtools.h"
+#include "process.h"
 
 namespace talix {
 
@@ -26,6 +27,16 @@ bool parmspace::select(long& satz, std::string& name) {
 double parmspace::parm(std::string_view prm) {
   if (is_field(prm) != feldatr::Zahlen) no_parm_value(prm);
   return get_real(prm);
+}
+
+long select_general_set(parmspace& table) {
+  long rec = 0;
+  std::string name = general_set_name;
+  if (!table.select(rec, name)) {
+    con().writeln(cp("Fehler beim Zugriff auf die allgemeinen Parameter !"));
+    end_process(1);
+  }
+  return rec;
 }
 
 void no_parm_value(std::string_view prm) {

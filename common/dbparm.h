@@ -28,6 +28,14 @@ private:
   std::string feld1_;
 };
 
+// The name of the general parameter set the programs compute with (in TLXAPARM.DBF).
+inline constexpr const char* general_set_name = "NORM";
+
+// Selects the general set "NORM" in the general parameter table and returns its record. When the
+// table has no such set, writes "Fehler beim Zugriff auf die allgemeinen Parameter !" on a line
+// and ends the run with code 1.
+long select_general_set(parmspace& table);
+
 // Writes "Dem Parameter <prm> konnte kein Wert zugewiesen werden !" and stops with numbered
 // error 19.
 [[noreturn]] void no_parm_value(std::string_view prm);

@@ -104,10 +104,6 @@ void restore_rect(const saved_rect& r) {
       con().put_cell(x, y, *it++);
 }
 
-std::uint8_t attr_of(int tcol, int bcol) {
-  return static_cast<std::uint8_t>((tcol & 0x0F) | (tcol > 15 ? 0x80 : 0) | ((bcol & 0x07) << 4));
-}
-
 // Draws the double frame and the title of a window in the current text attribute.
 void draw_frame(const windowinh& w) {
   auto& c = con();
@@ -154,6 +150,10 @@ int read_one_key(bool& extended) {
 }
 
 } // namespace
+
+std::uint8_t attr_of(int tcol, int bcol) {
+  return static_cast<std::uint8_t>((tcol & 0x0F) | (tcol > 15 ? 0x80 : 0) | ((bcol & 0x07) << 4));
+}
 
 void set_halt_edition(halt_edition edition) {
   current_edition = edition;

@@ -28,6 +28,10 @@ struct gtools_state {
 };
 gtools_state& gtools();
 
+// The attribute of text colour tcol on background bcol (0..7); a text colour above 15 blinks,
+// as the console's textcolor has it.
+std::uint8_t attr_of(int tcol, int bcol);
+
 void cursor_on();
 void cursor_off();
 // Opens a window above the current one; an impossible rectangle is refused silently.

@@ -3,13 +3,12 @@
 #include <array>
 #include <stdexcept>
 
+#include "calendar.h"
 #include "numtext.h"
 
 namespace talix {
 
 namespace {
-
-constexpr std::array<int, 13> month_length{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // Characters from..to (counted from 1) of the date text cut to 8 characters.
 std::string_view date_part(std::string_view datum, std::size_t from, std::size_t to) {
@@ -20,14 +19,6 @@ std::string_view date_part(std::string_view datum, std::size_t from, std::size_t
 
 long date_int(std::string_view datum, std::size_t from, std::size_t to) {
   return parse_integer(date_part(datum, from, to)).value_or(0);
-}
-
-bool gregorian_leap(long year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-int year_length(long year) {
-  return gregorian_leap(year) ? 366 : 365;
 }
 
 std::string two_digits(long value) {
@@ -59,34 +50,12 @@ int dbfdaynr(std::string_view datum) {
   const long month =
       static_cast<long>(round_half_away(parse_number(date_part(datum, 5, 6)).value_or(0)));
   const long year = date_int(datum, 1, 4);
-  long result = day;
-  // Months outside 1..12 count only the months that exist.
-  for (long m = 1; m < month && m <= 12; ++m)
-    result += month_length[m];
-  if (month > 2 && year % 4 == 0) ++result;
-  return static_cast<int>(result);
+  return static_cast<int>(day_of_year(day, month, year, leap_rule::every_fourth));
 }
 
 std::string datum(int t, int j) {
-  long day = t, year = j;
-  while (day < 1)
-    day += year_length(--year);
-  while (day > year_length(year))
-    day -= year_length(year++);
-  int month = 1;
-  for (;; ++month) {
-    const int length = month_length[month] + (month == 2 && gregorian_leap(year) ? 1 : 0);
-    if (day <= length) break;
-    day -= length;
-  }
-  return two_digits(day) + "." + two_digits(month) + "." + two_digits(year);
-}
-
-std::string CAPITAL(std::string_view x) {
-  std::string out(x);
-  for (char& ch : out)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return out;
+  const calendar_date d = date_of_day(t, j, leap_rule::gregorian);
+  return two_digits(d.day) + "." + two_digits(d.month) + "." + two_digits(d.year);
 }
 
 double Minimum(double x, double y) {

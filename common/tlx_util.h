@@ -1,10 +1,12 @@
 #pragma once
 // Small routines several programs share: day numbers and years of dBase date texts, the display
-// date of a status, capitals, the effective mineralisation time of a site, and the nitrogen bound
-// in the organic matter of a status.
+// date of a status, capitals (CAPITAL, from text_util), the effective mineralisation time of a
+// site, and the nitrogen bound in the organic matter of a status. The calendar rules themselves
+// are in calendar.
 #include <string>
 #include <string_view>
 
+#include "text_util.h"
 #include "tlx_vars.h"
 
 namespace talix {
@@ -12,16 +14,15 @@ namespace talix {
 // Date texts are YYYYMMDD; a longer text is cut to 8 characters. A part that is not a number
 // counts as 0.
 int dbfyear(std::string_view datum);
-// Day of the year (1 = 1 January). Every year divisible by 4 counts as a leap year, century
-// years such as 1900 and 2100 too.
+// Day of the year (1 = 1 January), by leap_rule::every_fourth: every year divisible by 4 counts
+// as a leap year, century years such as 1900 and 2100 too. The month is rounded to a whole
+// number; months outside 1..12 count only the months that exist.
 int dbfdaynr(std::string_view datum);
-// dd.mm.yy of day t of year j by the Gregorian calendar: t = 0 is 31 December of j - 1, days
+// dd.mm.yy of day t of year j by leap_rule::gregorian: t = 0 is 31 December of j - 1, days
 // before it and days beyond the year's end fall into the years before and after. 2000 is a leap
 // year here: with the century rule alone, day 60 of 2000 would show as 01.03.00 instead of
 // 29.02.00, and every later date of that year one day late, although dbfdaynr counted it.
 std::string datum(int t, int j);
-// a-z turned into A-Z; every other byte (umlauts too) unchanged.
-std::string CAPITAL(std::string_view x);
 double Minimum(double x, double y);
 // Effective mineralisation time [d/a] from fine-soil content [%], annual precipitation [mm]
 // and annual mean air temperature [degC].

@@ -8,6 +8,7 @@
 #include "gtools.h"
 #include "numtext.h"
 #include "real6.h"
+#include "text_util.h"
 
 namespace talix {
 
@@ -22,12 +23,6 @@ double r6(double x) {
   return round_real6(x);
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ')
-    s.pop_back();
-  return s;
-}
-
 // A layer number or count of the profile table, as the nearest whole number. Layer numbers are
 // 16-bit; a value beyond that is no layer of any profile (and would let the deep-soil list grow
 // as far as memory goes), so the profile is refused.
@@ -35,7 +30,7 @@ long layer_field(parmspace& prfl, std::string_view site, const std::string& fiel
   const double v = prfl.parm(field);
   const double n = round_half_away(v);
   if (!(n >= -32768 && n <= 32767)) {
-    con().writeln(cp("Profil ") + rtrim(std::string(site)) + ": " + field + " = " +
+    con().writeln(cp("Profil ") + std::string(trim_right(site)) + ": " + field + " = " +
                   format_fixed(v, 0, 0) + cp(" ist keine Schichtnummer"));
     _halt(data_inconsistency);
   }
@@ -67,7 +62,7 @@ horizon read_horizon(parmspace& hrzn) {
 }
 
 [[noreturn]] void refuse_horizon(const std::string& type_name, const char* field) {
-  con().writeln(cp("Horizont ") + rtrim(type_name) + ": " + field + cp(" ist 0"));
+  con().writeln(cp("Horizont ") + std::string(trim_right(type_name)) + ": " + field + cp(" ist 0"));
   _halt(data_inconsistency);
 }
 
@@ -128,7 +123,7 @@ soilprofil::soilprofil(std::string_view dpath, std::string_view prfname, profile
       if (h.tsd == 0.0) refuse_horizon(type_name, "TSD");
       if (!prognosis && h.k_trd == 0.0) refuse_horizon(type_name, "K_TRD");
       for (long j = first; j <= last && j <= layer_count; ++j) {
-        hbez[j] = rtrim(type_name.substr(0, 10));
+        hbez[j] = trim_right(std::string_view(type_name).substr(0, 10));
         hhth[j] = r6(static_cast<double>(last - first + 1));
         nin_0[j] = h.nin0;
         k_nin[j] = h.k_nin;

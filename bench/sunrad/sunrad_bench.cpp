@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "calendar.h"
 #include "dbf_table.h"
 #include "numtext.h"
 
@@ -25,7 +26,6 @@ using talix::format_fixed;
 // One day per record from 1 January 1920 on, with a smooth yearly course of temperature and
 // sunshine and a little made-up noise, so the values differ from record to record.
 std::vector<std::vector<std::string>> weather_days(int records) {
-  static const int month_length[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   std::vector<std::vector<std::string>> rows;
   rows.reserve(records);
   int year = 1920, month = 1, day = 1, n = 1;
@@ -39,10 +39,8 @@ std::vector<std::vector<std::string>> weather_days(int records) {
     rows.push_back({date, format_fixed(9 + 9 * season + 4 * (wobble - 0.5), 5, 1),
                     format_fixed(wobble < 0.5 ? 0 : 12 * (wobble - 0.5), 5, 1),
                     format_fixed(std::max(0.0, 4.5 + 4 * season + 6 * (wobble - 0.5)), 4, 1), ""});
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    const int length = month_length[month - 1] + (month == 2 && leap ? 1 : 0);
     ++n;
-    if (++day > length) {
+    if (++day > talix::month_length(month, year, talix::leap_rule::gregorian)) {
       day = 1;
       if (++month > 12) month = 1, ++year, n = 1;
     }

@@ -11,6 +11,7 @@
 #include "gtools.h"
 #include "numtext.h"
 #include "process.h"
+#include "text_util.h"
 #include "tlx_util.h"
 #include "tlx_vars.h"
 #include "tlxstat.h"
@@ -18,10 +19,6 @@
 namespace talix::catlook {
 
 namespace {
-
-std::uint8_t attr_of(int text, int background) {
-  return static_cast<std::uint8_t>((text & 0x0F) | ((background & 0x07) << 4));
-}
 
 // Closes the parameter tables however the program ends.
 struct parameter_tables {
@@ -34,9 +31,7 @@ struct parameter_tables {
 // An element number: a whole number that fits the catalog's 16-bit links, blanks around it
 // allowed.
 std::optional<int> element_number(std::string_view text) {
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  const auto n = parse_integer(text);
+  const auto n = parse_integer(trim_right(text));
   if (!n || *n < -32768 || *n > 32767) return std::nullopt;
   return static_cast<int>(*n);
 }

@@ -17,8 +17,10 @@
 #include "cp437.h"
 #include "dospath.h"
 #include "gtools.h"
+#include "held_file.h"
 #include "numtext.h"
 #include "process.h"
+#include "text_util.h"
 #include "tlxstat.h"
 
 namespace talix::packcat {
@@ -26,7 +28,6 @@ namespace talix::packcat {
 namespace {
 
 constexpr const char* list_name = "CATALOG.$$$";
-constexpr int suche_attempts = 20;
 constexpr std::size_t read_block = std::size_t{4} << 20;
 constexpr int write_block_elements = 1024;
 
@@ -110,20 +111,6 @@ void keep_as_backup(const old_catalog& cat, const std::string& bak_path) {
   struct stat st;
   if (::stat(cat.file.c_str(), &st) == 0) ::chmod(copy.path().c_str(), st.st_mode & 07777);
   copy.rename_to(bak_path);
-}
-
-// The catalog name without extension: cut before the first full stop of its last component.
-std::string stem_of(std::string name) {
-  const auto sep = name.find_last_of("/\\:");
-  const auto dot = name.find('.', sep == std::string::npos ? 0 : sep + 1);
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
-}
-
-std::string trim_blanks(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 void warn(const std::string& text) {
@@ -285,29 +272,8 @@ void write_catalog(const old_catalog& cat, const std::string& stc_path,
   list_file->sync();
 }
 
-bool suche_mit(const std::function<int()>& try_open, const std::function<void()>& wait) {
-  for (int attempt = 1; attempt <= suche_attempts; ++attempt) {
-    if (attempt > 1) wait();
-    const int err = try_open();
-    if (err == 0) return true;
-    // Only a file held by another program is worth waiting for; a missing file or a refused
-    // permission will not change by waiting.
-    const bool held = err == EAGAIN || err == EWOULDBLOCK || err == EBUSY || err == ETXTBSY;
-    if (!held) return false;
-  }
-  return false;
-}
-
 bool suche(std::string_view name) {
-  const std::string path = resolve_path(name);
-  return suche_mit(
-      [&] {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return errno;
-        ::close(fd);
-        return 0;
-      },
-      [] { con().delay(1000); });
+  return can_open_for_reading(name);
 }
 
 int run(const std::vector<std::string>& args) {
@@ -318,7 +284,7 @@ int run(const std::vector<std::string>& args) {
     name = args[0];
   } else {
     con().write(cp("Name des Statuskatalogs :"));
-    name = trim_blanks(to_utf8(con().read_line()));
+    name = trim(to_utf8(con().read_line()));
   }
   const std::string stc_name = stem_of(name) + ".stc";
 

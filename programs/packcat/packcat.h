@@ -3,7 +3,6 @@
 // last chain, in consecutive elements, keeps the old file as <name>.bak and lists the new first
 // and last element of every field in CATALOG.$$$.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,10 +64,8 @@ void write_catalog(const old_catalog& cat, const std::string& stc_path,
                    const std::string& list_path);
 
 // Does the file exist and can it be opened for reading. An open held up by another program is
-// tried again, 20 attempts 1 second apart; any other failure is final at once.
+// tried again, 20 attempts 1 second apart; any other failure is final at once (held_file).
 bool suche(std::string_view name);
-// The retry rule of suche on its own: try_open returns 0 or the errno of a failed open.
-bool suche_mit(const std::function<int()>& try_open, const std::function<void()>& wait);
 
 // PACKCAT [catalog]: asks "Name des Statuskatalogs :" when no name is given.
 int run(const std::vector<std::string>& args);

@@ -3,27 +3,24 @@
 #include <filesystem>
 #include <limits>
 
+#include "calendar.h"
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
 #include "dbparm.h"
 #include "dospath.h"
+#include "field_id.h"
 #include "gtools.h"
+#include "key_args.h"
 #include "numtext.h"
-#include "process.h"
-#include "scenario.h"
 #include "soilprf3.h"
-#include "tlx_util.h"
+#include "text_util.h"
 #include "tlx_vars.h"
 #include "tlxstat.h"
 
 namespace talix::startgen {
 
 namespace {
-
-bool starts_with(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
 
 void show_usage() {
   console& c = con();
@@ -47,20 +44,6 @@ struct run_scope {
   run_scope(const run_scope&) = delete;
   run_scope& operator=(const run_scope&) = delete;
 };
-
-// A date text YYYYMMDD that names a real day.
-bool is_date(const std::string& text) {
-  if (text.size() != 8) return false;
-  for (char ch : text)
-    if (ch < '0' || ch > '9') return false;
-  const int year = std::stoi(text.substr(0, 4));
-  const int month = std::stoi(text.substr(4, 2));
-  const int day = std::stoi(text.substr(6, 2));
-  if (month < 1 || month > 12 || day < 1) return false;
-  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
-}
 
 // The number of the element the next append will get: the catalog's element count, 1 for a
 // catalog yet to be made.
@@ -88,17 +71,9 @@ void check_pointer_field(db_file& fda, const char* field, long n) {
 
 command_line read_command_line(const std::vector<std::string>& args) {
   command_line cl;
-  for (const std::string& arg : args) {
-    const std::string cap = CAPITAL(arg);
-    if (starts_with(cap, "DB=")) cl.db_name = cap.substr(3);
-    if (starts_with(cap, "S=")) cl.schlag = cap.substr(2);
-    if (starts_with(cap, "PTH=")) {
-      // An empty path means the current directory: appending the separator would make it the
-      // root of the file system.
-      const std::string path = arg.substr(4);
-      cl.dpath = path.empty() ? std::string() : path + "\\";
-    }
-  }
+  cl.db_name = CAPITAL(key_value(args, "DB").value_or(""));
+  cl.schlag = CAPITAL(key_value(args, "S").value_or(""));
+  cl.dpath = key_path(args, "PTH");
   return cl;
 }
 
@@ -115,25 +90,10 @@ int run(const std::vector<std::string>& args) {
   const std::string aparm =
       dpath.empty() ? "sysdat\\TLXAPARM.DBF" : dpath + "\\sysdat\\TLXAPARM.DBF";
   vars().allg_parm = std::make_unique<parmspace>(aparm);
-  long parmrec = 0;
-  std::string parmbez = "NORM";
-  if (!vars().allg_parm->select(parmrec, parmbez)) {
-    con().writeln(cp("Fehler beim Zugriff auf die allgemeinen Parameter !"));
-    end_process(1);
-  }
+  select_general_set(*vars().allg_parm);
 
   db_file fda(dpath + "FDA" + cl.db_name + ".DBF");
-  const long snr = make_snr(cl.schlag);
-  const long pnr = make_pnr(cl.schlag);
-  bool found = false;
-  for (bool ok = fda.go_to(1); ok; ok = fda.skip()) {
-    if (static_cast<long>(round_half_away(fda.get_real("SNR"))) == snr &&
-        static_cast<long>(round_half_away(fda.get_real("UTLG"))) == pnr) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) return 0;
+  if (!find_field(fda, cl.schlag)) return 0;
 
   const double nlevel = fda.get_real("NLEVEL");
   const double crep = fda.get_real("CREP");
@@ -144,7 +104,8 @@ int run(const std::vector<std::string>& args) {
   const std::string standort = fda.get_string("STANDORT");
   // Date texts count with their first 8 characters, whatever the field's width.
   const std::string startdat = fda.get_string("STARTDAT").substr(0, 8);
-  if (!is_date(startdat)) fda.error(startdat + cp(" ist kein Datum (STARTDAT)"));
+  if (!read_date_text(startdat, leap_rule::gregorian))
+    fda.error(startdat + cp(" ist kein Datum (STARTDAT)"));
 
   const std::string catalog = dpath + "S__" + cl.db_name + ".stc";
   const long next = next_element(catalog);

@@ -1,5 +1,6 @@
 #include "sunrad.h"
 
+#include "calendar.h"
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
@@ -34,8 +35,6 @@ constexpr reference_table at_54_5{{735,  762,  808,  866,  967,  1039, 1223, 133
                                   {444,  500,  604,  752,  1054, 1303, 2030, 2489, 2784, 3058, 3304,
                                    3514, 3682, 3800, 3864, 3875, 3823, 3721, 3569, 3375, 3144, 2885,
                                    2459, 1863, 1305, 1061, 762,  614,  507,  443,  421,  448}};
-
-constexpr std::array<int, 13> month_length{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 int between(int low, int high, double phi, double phi_low) {
   return static_cast<int>(round_half_away(low + (high - low) / spacing * (phi - phi_low)));
@@ -87,11 +86,7 @@ reference_table table_for_latitude(double phi) {
 }
 
 int day_of_year(int day, int month, int year2) {
-  int n = day;
-  for (int m = 1; m < month && m <= 12; ++m)
-    n += month_length[m];
-  if (month > 2 && year2 % 4 == 0) ++n;
-  return n;
+  return static_cast<int>(talix::day_of_year(day, month, year2, leap_rule::every_fourth));
 }
 
 double global_radiation(const reference_table& table, int n, double s) {

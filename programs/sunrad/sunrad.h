@@ -25,8 +25,8 @@ const std::array<int, breakpoints>& breakpoint_days();
 // and rounded to whole numbers; below 50.5 and above 54.5 the outer columns.
 reference_table table_for_latitude(double phi);
 
-// Day of the year from day, month (0 counts like January) and two-digit year; every year
-// divisible by 4 is a leap year.
+// Day of the year from day, month (0 counts like January) and two-digit year, by
+// leap_rule::every_fourth: every year divisible by 4 is a leap year, 00 too.
 int day_of_year(int day, int month, int year2);
 
 // Global radiation [J/cm2], rounded to a whole number, of day n with s hours of sunshine.

@@ -1,13 +1,10 @@
 #include "tlxprog.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -16,9 +13,11 @@
 #include "cp437.h"
 #include "dospath.h"
 #include "gtools.h"
+#include "held_file.h"
+#include "key_args.h"
 #include "numtext.h"
 #include "process.h"
-#include "tlx_util.h"
+#include "text_util.h"
 #include "tlx_vars.h"
 
 namespace talix::prog {
@@ -27,13 +26,6 @@ namespace {
 
 constexpr int printer_prefix_width = 8;
 
-// The first full stop of the file name, after any folders (".." and ".\" in a path name no
-// extension); npos when the name has none.
-std::size_t name_dot(const std::string& arg) {
-  const auto slash = arg.find_last_of("\\/:");
-  return arg.find('.', slash == std::string::npos ? 0 : slash + 1);
-}
-
 // The three characters after the name's first full stop, or the first three without one.
 std::string extension_of(const std::string& arg) {
   const auto dot = name_dot(arg);
@@ -41,9 +33,8 @@ std::string extension_of(const std::string& arg) {
 }
 
 // The argument up to the name's first full stop; nothing when it has none.
-std::string stem_of(const std::string& arg) {
-  const auto dot = name_dot(arg);
-  return dot == std::string::npos ? std::string{} : arg.substr(0, dot);
+std::string name_stem(const std::string& arg) {
+  return name_dot(arg) == std::string::npos ? std::string{} : stem_of(arg);
 }
 
 bool is_separator(char c) {
@@ -109,14 +100,14 @@ command_line parse_command_line(const std::vector<std::string>& args) {
       cl.outputs.push_back("LPT1");
     }
     const std::string ext = extension_of(arg);
-    if (ext == "PRO") cl.jobname = stem_of(arg);
-    if (ext == "PXT") cl.outputs.push_back(stem_of(arg) + ".PXT");
-    if (arg.starts_with("PFAD=")) {
-      cl.dpath.clear();
-      for (const char c : arg.substr(5))
-        if (c != ' ') cl.dpath += c;
-      if (!cl.dpath.ends_with('\\')) cl.dpath += '\\';
-    }
+    if (ext == "PRO") cl.jobname = name_stem(arg);
+    if (ext == "PXT") cl.outputs.push_back(name_stem(arg) + ".PXT");
+  }
+  // The data path in capitals and without blanks; "PFAD=" alone is the root folder.
+  if (const auto path = key_value(args, "PFAD")) {
+    for (const char c : CAPITAL(*path))
+      if (c != ' ') cl.dpath += c;
+    if (!cl.dpath.ends_with('\\')) cl.dpath += '\\';
   }
   return cl;
 }
@@ -183,24 +174,7 @@ std::string data_path_on_disk(std::string_view dpath) {
 }
 
 bool file_exists(std::string_view name) {
-  const std::string path = resolve_path(name);
-  for (int attempt = 1; attempt <= 20; ++attempt) {
-    if (attempt > 1) con().delay(1000);
-    int code = 0;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      // A file held by another program is worth waiting for; anything else is final.
-      code = errno == EBUSY || errno == ETXTBSY || errno == EAGAIN
-                 ? 32
-                 : io_code_from_errno(errno, io_code::access_denied);
-    } else {
-      struct stat st {};
-      if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) code = io_code::access_denied;
-      ::close(fd);
-    }
-    if (code < 15) return code == 0;
-  }
-  return false;
+  return can_open_for_reading(name);
 }
 
 std::string open_or_abort(std::string_view name) {

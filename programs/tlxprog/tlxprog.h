@@ -32,7 +32,8 @@ screen_colours parse_colours(std::string_view text);
 // folder on the way for a name in other case.
 std::string data_path_on_disk(std::string_view dpath);
 
-// Whether the file can be opened for reading; a locked file is tried again for up to 20 s.
+// Whether the file can be opened for reading; a file another program holds is tried again for up
+// to 20 s (held_file).
 bool file_exists(std::string_view name);
 // The contents of a text file; when it cannot be opened, says so, waits for a key and ends the
 // run with exit code 0.

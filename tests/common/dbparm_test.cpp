@@ -90,6 +90,19 @@ TEST(parmspace, an_empty_table_has_no_set) {
   EXPECT_EQ(name, "NORM");
 }
 
+TEST_F(parameter_table, the_general_set_is_the_first_named_NORM) {
+  parmspace p(dir / "PARM.DBF");
+  EXPECT_EQ(select_general_set(p), 2);
+  EXPECT_EQ(p.parm("K_STAB"), 0.015);
+
+  write_dbf(dir / "OTHER.DBF", {{"NAME", 'C', 8, 0}, {"K_STAB", 'N', 8, 4}},
+            {{"norm", "0.5000"}, {"NORMAL", "0.5000"}});
+  parmspace other(dir / "OTHER.DBF");
+  const auto [code, text] = test::run_to_end([&] { select_general_set(other); });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(text, "Fehler beim Zugriff auf die allgemeinen Parameter !\n");
+}
+
 TEST_F(parameter_table, a_parameter_the_set_lacks_stops_with_error_19) {
   for (const char* prm : {"BEZ", "K_STABIL", "NAME", "k_stab"}) {
     parmspace p(dir / "PARM.DBF");

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "cp437.h"
 #include "tlx_util.h"
 
 namespace talix {
@@ -82,12 +81,6 @@ TEST(datum, pinned_dates) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(datum(c.t, c.j), c.text) << c.t << " " << c.j;
-}
-
-TEST(CAPITAL, turns_only_a_to_z_into_capitals) {
-  EXPECT_EQ(CAPITAL("db=demo"), "DB=DEMO");
-  const std::string umlauts = cp("äöüß Äx{~`@[");
-  EXPECT_EQ(CAPITAL(umlauts), cp("äöüß ÄX{~`@["));
 }
 
 // The mineralisation time of one class, straight from the coefficients.

@@ -1,10 +1,10 @@
 #include "catgen.h"
 
-#include <cctype>
 #include <iostream>
 #include <optional>
 
 #include "cp437.h"
+#include "key_args.h"
 #include "numtext.h"
 
 namespace talix::catgen {
@@ -65,12 +65,6 @@ std::optional<long> positive(std::string_view text, long max) {
 int usage_error(const std::string& text) {
   std::cerr << "catgen: " << text << "\n(catgen --help shows the command line)" << std::endl;
   return 2;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 } // namespace
@@ -164,9 +158,9 @@ int run(const std::vector<std::string>& args) {
   long total = 0;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (const auto eq = a.find('='); eq != std::string::npos) {
-      const std::string key = upper(a.substr(0, eq));
-      const std::string value = a.substr(eq + 1);
+    if (const auto kv = split_key_arg(a)) {
+      const std::string& key = kv->key;
+      const std::string& value = kv->value;
       std::optional<long> v;
       if (key == "N" && (v = positive(value, max_element_number)))
         mix.elements = static_cast<int>(*v), have_n = true;

@@ -8,6 +8,7 @@
 #include "cp437.h"
 #include "dospath.h"
 #include "numtext.h"
+#include "text_util.h"
 
 namespace talix {
 
@@ -42,12 +43,8 @@ dump    writes the table as CSV in UTF-8: a first row of field names, then one r
 Exit code: 0 done, 1 a file or value was refused, 2 wrong command line.
 )";
 
-std::string trim(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r");
-  return std::string(s.substr(b, e + 1 - b));
-}
+// What may stand around a CSV cell or an item of the layout.
+constexpr std::string_view cell_blanks = " \t\r";
 
 std::vector<std::string> split(std::string_view s, char sep) {
   std::vector<std::string> parts;
@@ -83,7 +80,7 @@ std::string field_value(const dbf_field& f, const std::string& cell, const std::
   std::string value = from_utf8(cell);
   if (to_utf8(value) != cell)
     throw dbf_table_error(where + ": \"" + cell + "\" has characters outside code page 437");
-  if (dbf_right_aligned(f.type)) value = trim(value);
+  if (dbf_right_aligned(f.type)) value = std::string(trim(value, cell_blanks));
   if (value.empty()) return value;
   const auto refuse = [&](const std::string& why) {
     throw dbf_table_error(where + ": field " + f.name + ": \"" + cell + "\" " + why);
@@ -146,7 +143,7 @@ int create(const std::vector<std::string>& args) {
     names.push_back(f.name);
   std::vector<std::string> given;
   for (const auto& c : csv[0].cells)
-    given.push_back(trim(c));
+    given.push_back(std::string(trim(c, cell_blanks)));
   if (given != names)
     throw dbf_table_error(rest[2] + ":" + std::to_string(csv[0].line) + ": the first row names " +
                           csv_line(given) + ", the layout " + csv_line(names));
@@ -208,21 +205,22 @@ std::vector<dbf_field> parse_layout(std::string_view text) {
     items += ';';
   }
   for (const auto& raw : split(items, ';')) {
-    const std::string item = trim(raw);
+    const std::string item(trim(raw, cell_blanks));
     if (item.empty()) continue;
     const auto parts = split(item, ',');
     const auto bad = [&](const std::string& why) {
       throw dbf_table_error("layout item \"" + item + "\": " + why);
     };
     if (parts.size() < 3 || parts.size() > 4) bad("needs NAME,TYPE,LENGTH[,DECIMALS]");
-    dbf_field f{trim(parts[0]), 0, 0, 0};
+    dbf_field f{std::string(trim(parts[0], cell_blanks)), 0, 0, 0};
     if (!valid_name(f.name)) bad("the name needs 1 to 10 characters A-Z, 0-9, _, a letter first");
-    const std::string type = trim(parts[1]);
+    const std::string type(trim(parts[1], cell_blanks));
     if (type.size() != 1 || std::string("CNFDL").find(type[0]) == std::string::npos)
       bad("the type is one of C, N, F, D, L");
     f.type = type[0];
-    const auto length = parse_integer(trim(parts[2]));
-    const auto decimals = parts.size() == 4 ? parse_integer(trim(parts[3])) : std::optional(0L);
+    const auto length = parse_integer(trim(parts[2], cell_blanks));
+    const auto decimals =
+        parts.size() == 4 ? parse_integer(trim(parts[3], cell_blanks)) : std::optional(0L);
     if (!length || *length < 1 || *length > 254) bad("the length is a whole number from 1 to 254");
     if (!decimals || *decimals < 0 || (*decimals > 0 && *decimals >= *length - 1))
       bad("the decimals are a whole number, at least 2 below the length");

@@ -8,15 +8,18 @@
 #include <numbers>
 #include <sstream>
 
+#include "calendar.h"
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
 #include "dbparm.h"
 #include "dospath.h"
+#include "field_id.h"
+#include "key_args.h"
 #include "numtext.h"
 #include "process.h"
 #include "real6.h"
-#include "scenario.h"
+#include "text_util.h"
 #include "tlx_util.h"
 #include "tlx_vars.h"
 
@@ -79,38 +82,22 @@ Exit code: 0 done (or nothing to do), 1 wrong command line, 2 the data do not al
 (message on stderr), 3 stopped by a table error; numbered errors keep their codes.
 )";
 
-bool starts_with(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+// The catalog's calendar: a leap year every fourth year.
+constexpr leap_rule catalog_rule = leap_rule::every_fourth;
 
-std::string trim(std::string s) {
-  while (!s.empty() && s.back() == ' ')
-    s.pop_back();
-  std::size_t b = 0;
-  while (b < s.size() && s[b] == ' ')
-    ++b;
-  return s.substr(b);
-}
-
-// A date text YYYYMMDD that names a day: (year, day of the year).
-std::optional<std::pair<int, int>> parse_date(const std::string& text) {
-  if (text.size() != 8) return std::nullopt;
-  for (char c : text)
-    if (c < '0' || c > '9') return std::nullopt;
-  const int year = std::stoi(text.substr(0, 4));
-  const int month = std::stoi(text.substr(4, 2));
-  const int day = std::stoi(text.substr(6, 2));
-  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1901 || year > 2099 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  if (day > lengths[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0)) return std::nullopt;
-  return std::pair{year, dbfdaynr(text)};
+// A date text YYYYMMDD that names a day of 1901..2099: (year, day of the year).
+std::optional<std::pair<int, int>> parse_date(std::string_view text) {
+  const auto d = read_date_text(text, catalog_rule);
+  if (!d || d->year < 1901 || d->year > 2099) return std::nullopt;
+  return std::pair{static_cast<int>(d->year),
+                   static_cast<int>(day_of_year(d->day, d->month, d->year, catalog_rule))};
 }
 
 // Days since the start of 1900 of day t of year j (t = 0 is 31 December of j - 1).
 long ordinal(int j, int t) {
   long days = t;
   for (int y = 1900; y < j; ++y)
-    days += year_length(y);
+    days += year_length(y, catalog_rule);
   return days;
 }
 
@@ -147,13 +134,14 @@ std::optional<ops_parms> read_ops(parmspace& opst, long rec) {
   std::string name;
   if (!opst.select(rec, name)) return std::nullopt;
   ops_parms o{opst.parm("K"), opst.parm("ETA"), opst.parm("CNR")};
-  if (o.cnr <= 0) throw data_problem("fraction " + trim(name) + ": CNR must be above 0");
+  if (o.cnr <= 0)
+    throw data_problem("fraction " + std::string(trim(name)) + ": CNR must be above 0");
   return o;
 }
 
 // A text field of the record, trimmed; "" when the table lacks it.
 std::string optional_text(const db_file& t, const char* field) {
-  return t.is_field(field) ? trim(t.get_string(field)) : std::string();
+  return t.is_field(field) ? std::string(trim(t.get_string(field))) : std::string();
 }
 
 std::optional<double> optional_number(const db_file& t, const char* field) {
@@ -178,19 +166,13 @@ int simulate(const options& o) {
 
   const std::string fda_name = o.dpath + "FDA" + o.db_name + ".DBF";
   db_file fda(fda_name);
-  const long snr = make_snr(o.schlag), pnr = make_pnr(o.schlag);
-  bool found = false;
-  for (bool ok = fda.go_to(1); ok; ok = fda.skip()) {
-    found = static_cast<long>(round_half_away(fda.get_real("SNR"))) == snr &&
-            static_cast<long>(round_half_away(fda.get_real("UTLG"))) == pnr;
-    if (found) break;
-  }
-  if (!found) throw data_problem("field " + o.schlag + " is not in " + fda.path());
+  if (!find_field(fda, o.schlag))
+    throw data_problem("field " + o.schlag + " is not in " + fda.path());
 
   const auto end_field = parse_number(trim(fda.get_string("STATUSEND")));
   const long end = end_field ? static_cast<long>(round_half_away(*end_field)) : 0;
   if (end < 1) throw data_problem("field " + o.schlag + " has no status chain yet: run startgen");
-  const std::string standort = trim(fda.get_string("STANDORT"));
+  const std::string standort(trim(fda.get_string("STANDORT")));
   const double ltem = fda.get_real("LTEM");
   const double nied = fda.get_real("NIED");
 
@@ -328,10 +310,6 @@ int simulate(const options& o) {
 
 } // namespace
 
-int year_length(int year) {
-  return year % 4 == 0 ? 366 : 365;
-}
-
 wmz_curve::wmz_curve(double wmz)
     : wmz_const(wmz / 365), wmz_ampl(wmz / two_pi),
       wmz_phase(-std::numbers::pi / 2 - two_pi * 35 / 365) {}
@@ -342,8 +320,8 @@ double wmz_curve::F(double x) const {
 
 void next_day(statrec& s) {
   ++s.tag;
-  if (s.tag > year_length(s.jahr)) {
-    const int old_length = year_length(s.jahr);
+  const int old_length = year_length(s.jahr, catalog_rule);
+  if (s.tag > old_length) {
     s.tag = 1;
     ++s.jahr;
     if (s.pnr != 0) {
@@ -460,12 +438,12 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
   for (const std::string& arg : args) {
     const std::string cap = CAPITAL(arg);
     if (cap == "--HELP" || cap == "-H" || cap == "/?") o.help = true;
-    if (starts_with(cap, "DB=")) o.db_name = cap.substr(3);
-    if (starts_with(cap, "S=")) o.schlag = cap.substr(2);
-    if (starts_with(cap, "PTH=")) o.dpath = arg.size() > 4 ? arg.substr(4) + "\\" : "";
-    if (starts_with(cap, "BIS=")) o.bis = arg.substr(4);
-    if (starts_with(cap, "JOB=")) o.job = arg.substr(4);
   }
+  if (const auto v = key_value(args, "DB")) o.db_name = CAPITAL(*v);
+  if (const auto v = key_value(args, "S")) o.schlag = CAPITAL(*v);
+  if (key_value(args, "PTH")) o.dpath = key_path(args, "PTH");
+  if (const auto v = key_value(args, "BIS")) o.bis = *v;
+  if (const auto v = key_value(args, "JOB")) o.job = *v;
   if (o.help) return std::nullopt;
   if (o.db_name.empty() || o.schlag.empty() || o.bis.empty())
     return std::string("DB=, S= and BIS= are needed");

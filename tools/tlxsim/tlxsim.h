@@ -56,10 +56,8 @@ struct wmz_curve {
   double F(double x) const;
 };
 
-// Day numbers of the catalog's calendar (leap year every fourth year).
-int year_length(int year);
-
-// The next day in the catalog's calendar: tag + 1, into the next year after its last day; the
+// The next day in the catalog's calendar (a leap year every fourth year, 1900 and 2100 too): tag +
+// 1, into the next year after its last day; the
 // crop's day numbers then shift down by the old year's length so they keep counting in the
 // status's year.
 void next_day(statrec& s);

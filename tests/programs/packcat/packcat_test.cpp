@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -337,33 +336,6 @@ TEST(PackcatTest, BackupThatCannotBeDeletedEndsWithRunTimeErrorAndKeepsTheCatalo
   EXPECT_EQ(o.code, 5);
   EXPECT_EQ(read_file(dir / "S__DEMO.stc"), example_catalog());
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"S__DEMO.bak", "S__DEMO.stc"}));
-}
-
-TEST(PackcatTest, SucheWaitsOnlyForAFileHeldByAnotherProgram) {
-  struct suche_case {
-    std::vector<int> results; // errno of each attempt, 0 = opened; the last one repeats
-    bool found;
-    int attempts;
-  };
-  const suche_case cases[] = {
-      {{0}, true, 1},         {{ENOENT}, false, 1},
-      {{EACCES}, false, 1},   {{EAGAIN, EBUSY, 0}, true, 3},
-      {{ETXTBSY}, false, 20},
-  };
-  for (const auto& c : cases) {
-    int attempts = 0, waits = 0;
-    const bool found = packcat::suche_mit(
-        [&] {
-          const auto i =
-              std::min<std::size_t>(static_cast<std::size_t>(attempts), c.results.size() - 1);
-          ++attempts;
-          return c.results[i];
-        },
-        [&] { ++waits; });
-    EXPECT_EQ(found, c.found) << c.results.front();
-    EXPECT_EQ(attempts, c.attempts) << c.results.front();
-    EXPECT_EQ(waits, c.attempts - 1) << c.results.front();
-  }
 }
 
 TEST(PackcatProgramTest, CompactsAsAProgram) {

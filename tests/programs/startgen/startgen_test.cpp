@@ -13,7 +13,6 @@
 #include "dbf_table.h"
 #include "process.h"
 #include "real6.h"
-#include "scenario.h"
 #include "soil_fixture.h"
 #include "test_support.h"
 #include "tlxstat.h"
@@ -29,21 +28,6 @@ using test::read_file;
 using test::scratch_dir;
 using test::soil_db;
 using test::wmz_by_table;
-
-TEST(field_numbers, from_the_field_identifier) {
-  const struct {
-    const char* id;
-    int snr, pnr;
-  } cases[] = {
-      {"___10", 1, 0}, {"12-3", 12, 3}, {"1234", 123, 4}, {"___12A", 12, 0},
-      {"_5_7", 0, 7}, // an underscore inside is no number
-      {"7", 0, 7},     {"", 0, 0},      {"____", 0, 0},   {"99999-1", 0, 1}, // beyond 16 bits
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(make_snr(c.id), c.snr) << c.id;
-    EXPECT_EQ(make_pnr(c.id), c.pnr) << c.id;
-  }
-}
 
 TEST(command_line, any_order_any_case_later_wins) {
   const auto cl = startgen::read_command_line(
@@ -164,7 +148,8 @@ TEST_F(startgen_test, start_status_element_bytes) {
   db.write(path());
   ASSERT_EQ(run_field("12-3"), 0);
   const std::string bytes = read_file(catalog()).substr(status_element_size, status_element_size);
-  std::istringstream hex(read_file(test::source_path("tests/programs/startgen/start_status_12-3.hex")));
+  std::istringstream hex(
+      read_file(test::source_path("tests/programs/startgen/start_status_12-3.hex")));
   std::string expected;
   for (std::string line; std::getline(hex, line);) {
     if (line.empty() || line[0] == '#') continue;

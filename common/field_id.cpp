@@ -1,9 +1,9 @@
-#include "scenario.h"
+#include "field_id.h"
 
 #include <cstdint>
 #include <limits>
-#include <string>
 
+#include "dbase_f.h"
 #include "numtext.h"
 
 namespace talix {
@@ -25,6 +25,17 @@ int make_pnr(std::string_view schlag) {
   if (schlag.empty()) return 0;
   const char c = schlag.back();
   return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+bool find_field(db_file& fda, std::string_view schlag) {
+  const long snr = make_snr(schlag);
+  const long pnr = make_pnr(schlag);
+  for (bool ok = fda.go_to(1); ok; ok = fda.skip()) {
+    if (static_cast<long>(round_half_away(fda.get_real("SNR"))) == snr &&
+        static_cast<long>(round_half_away(fda.get_real("UTLG"))) == pnr)
+      return true;
+  }
+  return false;
 }
 
 } // namespace talix
