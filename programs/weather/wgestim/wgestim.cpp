@@ -9,6 +9,7 @@
 #include "numtext.h"
 #include "output_file.h"
 #include "process.h"
+#include "text_util.h"
 #include "weather_screen.h"
 
 namespace talix::weather::wgestim {
@@ -42,12 +43,6 @@ std::string month_text(int m) {
   return format_int(m, 2);
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ')
-    s.pop_back();
-  return s;
-}
-
 // The characters from..to (counted from 1) of a text, fewer when the text is shorter.
 std::string_view piece(std::string_view text, std::size_t from, std::size_t to) {
   if (from > text.size()) return {};
@@ -78,7 +73,7 @@ std::vector<std::string> read_name_list(const std::string& path, table_opening& 
   std::vector<std::string> names;
   for (long r = 1; r <= list.reccount(); ++r) {
     list.go_to(r);
-    names.push_back(rtrim(first(list.get_string("DATNAME"), 12)));
+    names.emplace_back(trim_right(first(list.get_string("DATNAME"), 12)));
   }
   return names;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "calendar.h"
 #include "console.h"
 #include "numtext.h"
 #include "output_file.h"
@@ -132,8 +133,7 @@ std::optional<generator_state> start_state(const generator_parameters& p, std::u
 }
 
 int days_in_month(int month, int year) {
-  static constexpr int length[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return length[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
+  return month_length(month, year, leap_rule::every_fourth);
 }
 
 std::string day_line(int day, double temperature, double precipitation, double radiation) {
