@@ -1,5 +1,6 @@
 #include "wgestim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -43,10 +44,9 @@ std::string month_text(int m) {
   return format_int(m, 2);
 }
 
-// The characters from..to (counted from 1) of a text, fewer when the text is shorter.
-std::string_view piece(std::string_view text, std::size_t from, std::size_t to) {
-  if (from > text.size()) return {};
-  return text.substr(from - 1, to - from + 1);
+// The month of a DATUM text YYYYMMDD: its characters 5 and 6, fewer when the text is shorter.
+std::string_view month_characters(std::string_view date) {
+  return date.substr(std::min<std::size_t>(4, date.size()), 2);
 }
 
 // A number field's text that is no number ends the run with the field text followed by
@@ -92,7 +92,7 @@ month_lists read_tables(const std::string& directory, const std::vector<std::str
       const double ltem = table.get_real("LTEM");
       const double nied = table.get_real("NIED");
       const double glob = table.get_real("GLOB");
-      const auto month = parse_integer(piece(date, 5, 6));
+      const auto month = parse_integer(month_characters(date));
       if (!month || *month < 1 || *month > 12)
         halt({" Error during file input. Execution terminated!"});
       days[static_cast<std::size_t>(*month - 1)].push_back(observed(ltem, nied, glob));
