@@ -1,5 +1,8 @@
 #include "weather_screen.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "binfile.h"
 #include "console.h"
 #include "cp437.h"
@@ -36,7 +39,10 @@ std::optional<generator_parameters> read_parameter_file(const std::string& path,
   const std::string host = resolve_path(path);
   auto file = bin_file::open(host, bin_file::mode::read);
   if (!file) return std::nullopt;
-  std::string text(file->size(), '\0');
+  // A parameter file has under 2 KB; of anything else only the first 64 MiB are read, and a file
+  // whose numbers do not fit into them is refused as cut off.
+  constexpr std::uint64_t largest = 64u << 20;
+  std::string text(std::min(file->size(), largest), '\0');
   file->read_at(0, text.data(), text.size());
   file->close();
   parameter_reading reading = parse_parameter_text(text, shown(path), reader);
