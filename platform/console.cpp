@@ -19,9 +19,22 @@ std::string screen_model::row_text(int y) const {
   return s;
 }
 
-console::console(std::unique_ptr<presenter> p) : presenter_(std::move(p)) {
+namespace {
+std::uint64_t next_console_id() {
   static std::uint64_t next_id = 0;
-  id_ = ++next_id;
+  return ++next_id;
+}
+} // namespace
+
+console::console(console_parts parts)
+    : presenter_(std::move(parts.display)), owned_keys_(std::move(parts.keys)),
+      keys_(owned_keys_.get()), id_(next_console_id()) {
+  presenter_->attach(screen_);
+}
+
+console::console(std::unique_ptr<virtual_presenter> test_console)
+    : keys_(test_console.get()), id_(next_console_id()) {
+  presenter_ = std::move(test_console);
   presenter_->attach(screen_);
 }
 
@@ -125,19 +138,34 @@ void console::writeln(std::string_view text) {
 }
 
 int console::read_key() {
-  if (auto k = presenter_->read_key(screen_)) return *k;
+  presenter_->awaiting_key(screen_);
+  if (auto k = keys_->read_key()) return *k;
   input_ended_ = true;
   return key::esc;
+}
+
+key_press console::read_key_press() {
+  const int k = read_key();
+  if (k != key::extended || input_ended_) return {k, false};
+  const int code = read_key();
+  if (input_ended_) return {key::esc, false};
+  return {code, true};
 }
 
 // Once the end of input has been read nothing is pressed any more, so a loop that empties the
 // keyboard buffer ends.
 bool console::key_pressed() {
-  return !input_ended_ && presenter_->key_pressed();
+  if (input_ended_) return false;
+  presenter_->keys_polled();
+  return keys_->key_pressed();
 }
 
 std::string console::read_line() {
-  if (auto line = presenter_->read_line(screen_)) {
+  presenter_->awaiting_line(screen_);
+  const line_echo echo = [this](std::string_view typed) {
+    presenter_->show_typed_line(screen_, typed);
+  };
+  if (auto line = keys_->read_line(echo)) {
     write(*line);
     new_line();
     presenter_->line_ended();
@@ -192,12 +220,16 @@ std::unique_ptr<console>& current_console() {
 
 console& con() {
   auto& c = current_console();
-  if (!c) c = std::make_unique<console>(make_line_presenter());
+  if (!c) c = std::make_unique<console>(make_line_console());
   return *c;
 }
 
-void install_console(std::unique_ptr<presenter> p) {
-  current_console() = std::make_unique<console>(std::move(p));
+void install_console(console_parts parts) {
+  current_console() = std::make_unique<console>(std::move(parts));
+}
+
+void install_console(std::unique_ptr<virtual_presenter> test_console) {
+  current_console() = std::make_unique<console>(std::move(test_console));
 }
 
 failure_output::failure_output() : console_id_(con().id()) {
@@ -215,26 +247,6 @@ virtual_presenter& install_virtual_console() {
   return ref;
 }
 
-void virtual_presenter::push_keys(std::string_view bytes) {
-  for (const char c : bytes)
-    keys.push_back(static_cast<unsigned char>(c));
-}
-
-std::optional<int> virtual_presenter::read_key(const screen_model&) {
-  ++waits;
-  if (keys.empty()) return std::nullopt;
-  const int k = keys.front();
-  keys.pop_front();
-  return k;
-}
-
-std::optional<std::string> virtual_presenter::read_line(const screen_model&) {
-  if (lines.empty()) return std::nullopt;
-  std::string l = lines.front();
-  lines.pop_front();
-  return l;
-}
-
 presenter_kind choose_presenter(const char* talix_console, bool stdin_tty, bool stdout_tty) {
   const std::string_view wanted = talix_console ? talix_console : "";
   if (wanted == "line") return presenter_kind::line;
@@ -242,13 +254,17 @@ presenter_kind choose_presenter(const char* talix_console, bool stdin_tty, bool 
   return stdin_tty && stdout_tty ? presenter_kind::terminal : presenter_kind::line;
 }
 
-std::unique_ptr<presenter> make_default_presenter() {
+console_parts make_line_console() {
+  return {make_line_presenter(), make_line_keys()};
+}
+
+console_parts make_default_console() {
   if (choose_presenter(std::getenv("TALIX_CONSOLE"), ::isatty(0), ::isatty(1)) ==
       presenter_kind::terminal) {
     // Without a usable terminal description the lines still work.
-    if (auto p = make_terminal_presenter()) return p;
+    if (auto parts = make_terminal_console(); parts.display) return parts;
   }
-  return make_line_presenter();
+  return make_line_console();
 }
 
 std::string screen_text_utf8(const screen_model& screen) {
@@ -270,128 +286,6 @@ std::string screen_text_utf8(const screen_model& screen) {
   for (const auto& r : rows)
     text += r + '\n';
   return text;
-}
-
-namespace {
-
-// PC codes of the extended keys behind the escape sequences of terminals.
-int csi_final_code(char final) {
-  switch (final) {
-  case 'A':
-    return key::up;
-  case 'B':
-    return key::down;
-  case 'C':
-    return key::right;
-  case 'D':
-    return key::left;
-  case 'H':
-    return key::home;
-  case 'F':
-    return key::end;
-  case 'P':
-    return 59; // F1..F4 as the PC numbers them
-  case 'Q':
-    return 60;
-  case 'R':
-    return 61;
-  case 'S':
-    return 62;
-  default:
-    return -1;
-  }
-}
-
-int csi_tilde_code(int n) {
-  switch (n) {
-  case 1:
-  case 7:
-    return key::home;
-  case 4:
-  case 8:
-    return key::end;
-  case 2:
-    return key::ins;
-  case 3:
-    return key::del;
-  case 5:
-    return key::pgup;
-  case 6:
-    return key::pgdn;
-  case 11:
-    return 59;
-  case 12:
-    return 60;
-  case 13:
-    return 61;
-  case 14:
-    return 62;
-  case 15:
-    return 63;
-  case 17:
-    return 64;
-  case 18:
-    return 65;
-  case 19:
-    return 66;
-  case 20:
-    return 67;
-  case 21:
-    return 68;
-  default:
-    return -1;
-  }
-}
-
-} // namespace
-
-decoded_key decode_key_bytes(std::string_view bytes, bool complete) {
-  decoded_key k;
-  if (bytes.empty()) return k;
-  const auto b = static_cast<unsigned char>(bytes[0]);
-  if (b == '\r') {
-    if (bytes.size() == 1 && !complete) return k;
-    k.codes = {key::enter};
-    k.used = bytes.size() >= 2 && bytes[1] == '\n' ? 2 : 1;
-    return k;
-  }
-  if (b == '\n') return {{key::enter}, 1};
-  if (b == 0x7F) return {{key::backspace}, 1};
-  if (b == 0x1B) {
-    if (bytes.size() == 1) return complete ? decoded_key{{key::esc}, 1} : k;
-    if (bytes[1] != '[' && bytes[1] != 'O') return {{key::esc}, 1};
-    // A control sequence: parameters, then one final byte.
-    std::size_t i = 2;
-    int param = 0;
-    bool modifier = false; // what follows ';' (Shift, Ctrl) does not change the key
-    while (i < bytes.size() &&
-           (std::isdigit(static_cast<unsigned char>(bytes[i])) || bytes[i] == ';')) {
-      if (bytes[i] == ';')
-        modifier = true;
-      else if (!modifier && param < 1000)
-        param = param * 10 + (bytes[i] - '0');
-      ++i;
-    }
-    if (i >= bytes.size()) {
-      if (!complete) return k;
-      return {{key::esc}, 1};
-    }
-    const char final = bytes[i];
-    k.used = i + 1;
-    const int code = final == '~' ? csi_tilde_code(param) : csi_final_code(final);
-    if (code >= 0) k.codes = {key::extended, code};
-    return k; // unknown sequences are swallowed whole
-  }
-  if (b >= 0xC0) {
-    const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    if (bytes.size() < len && !complete) return k;
-    const std::size_t n = std::min(len, bytes.size());
-    const std::string cp437 = from_utf8(bytes.substr(0, n));
-    k.used = n;
-    if (!cp437.empty()) k.codes = {static_cast<unsigned char>(cp437[0])};
-    return k;
-  }
-  return {{b}, 1};
 }
 
 } // namespace talix

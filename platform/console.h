@@ -2,39 +2,22 @@
 // The text console the programs were written for: 80 x 25 cells of (code page 437 character,
 // attribute), a current text window, a cursor and the current text attribute, with the CRT-like
 // calls the programs use. A presenter shows the model: a real terminal, plain lines for scripts
-// and pipes, or nothing (tests read the cells).
+// and pipes, or nothing (tests read the cells). Keys come from a key source of their own
+// (keys.h); the console asks the presenter to show the screen before it waits for one.
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "keys.h"
+
 namespace talix {
 
 constexpr int screen_cols = 80;
 constexpr int screen_rows = 25;
-
-// Key codes as the programs test for them. read_key returns 0 first for an extended key, then
-// its code on the next call.
-namespace key {
-constexpr int enter = 13;
-constexpr int esc = 27;
-constexpr int backspace = 8;
-constexpr int extended = 0;
-constexpr int up = 72;
-constexpr int down = 80;
-constexpr int left = 75;
-constexpr int right = 77;
-constexpr int pgup = 73;
-constexpr int pgdn = 81;
-constexpr int ins = 82;
-constexpr int del = 83;
-constexpr int home = 71;
-constexpr int end = 79;
-} // namespace key
 
 // PC colours 0..15 and attribute = foreground | background << 4.
 namespace colour {
@@ -63,8 +46,8 @@ struct screen_model {
   std::string row_text(int y) const;
 };
 
-// Shows the screen model and supplies keys. The console tells it about every change; stream
-// text (write/writeln) is also handed over as text, so a line presenter can print it as lines.
+// Shows the screen model. The console tells it about every change; stream text (write/writeln)
+// is also handed over as text, so a line presenter can print it as lines.
 class presenter {
 public:
   virtual ~presenter() = default;
@@ -77,13 +60,15 @@ public:
   // Cells set directly, as in video memory (put_cell, set_attr: frames, shadows, bars). A program
   // that does this draws a full screen rather than streaming lines.
   virtual void cells_drawn() { screen_drawn(); }
-  // Blocks until a key is there; returns the next byte of the key queue, or nullopt at end of
-  // input.
-  virtual std::optional<int> read_key(const screen_model& screen) = 0;
-  virtual bool key_pressed() = 0;
-  // One line of input without its line end, or nullopt at end of input.
-  virtual std::optional<std::string> read_line(const screen_model& screen) = 0;
+  // The program is about to wait for a key, or for a line: what it drew must be seen now.
+  virtual void awaiting_key(const screen_model& /*screen*/) {}
+  virtual void awaiting_line(const screen_model& /*screen*/) {}
+  // The program asks whether a key is waiting, often in a loop while it works.
+  virtual void keys_polled() {}
+  // The line typed so far (code page 437), at the cursor, while keys come one at a time.
+  virtual void show_typed_line(const screen_model& /*screen*/, std::string_view /*cp437*/) {}
   virtual void bell() {}
+  // A pause the program makes (a screen program's pacing); presenters decide whether it is slept.
   virtual void delay(int /*ms*/) {}
   // Brings the display up to date (the terminal draws lazily).
   virtual void refresh(const screen_model& /*screen*/) {}
@@ -93,15 +78,26 @@ public:
   virtual void failure_text(bool /*on*/) {}
 };
 
+class virtual_presenter;
+
+// A display with the keys that go with it.
+struct console_parts {
+  std::unique_ptr<presenter> display;
+  std::unique_ptr<key_source> keys;
+};
+
 class console {
 public:
-  explicit console(std::unique_ptr<presenter> p);
+  explicit console(console_parts parts);
+  // A test console: the virtual presenter shows, and its script gives the keys.
+  explicit console(std::unique_ptr<virtual_presenter> test_console);
 
   // Tells consoles apart: every console made in this process has its own number.
   std::uint64_t id() const { return id_; }
   screen_model& screen() { return screen_; }
   const screen_model& screen() const { return screen_; }
   presenter& view() { return *presenter_; }
+  key_source& keyboard() { return *keys_; }
 
   // CRT-like calls. Coordinates of gotoxy/wherex/wherey are relative to the text window.
   void window(int x1, int y1, int x2, int y2);
@@ -121,6 +117,9 @@ public:
   // Waits for a key; 0 then the code for an extended key. At end of input returns Esc, so a
   // wait continues and a menu loop ends; input_ended() then reports true.
   int read_key();
+  // Reads a whole key: an extended key comes back with its code and `extended` set. A key cut off
+  // by the end of input comes back as Esc.
+  key_press read_key_press();
   // True when a key is waiting. At end of input it is true until read_key has handed out the
   // final Esc, then false: both "wait until pressed" and "empty the buffer" loops end.
   bool key_pressed();
@@ -143,6 +142,8 @@ private:
   void new_line();
   screen_model screen_;
   std::unique_ptr<presenter> presenter_;
+  std::unique_ptr<key_source> owned_keys_;
+  key_source* keys_ = nullptr;
   bool input_ended_ = false;
   bool shut_down_ = false;
   std::uint64_t id_;
@@ -151,7 +152,8 @@ private:
 // The console of this process. program_main installs the terminal or line console; tests install
 // a virtual one with install_console.
 console& con();
-void install_console(std::unique_ptr<presenter> p);
+void install_console(console_parts parts);
+void install_console(std::unique_ptr<virtual_presenter> test_console);
 
 // While a failure_output lives, what is written to the console is a failure text: the line
 // presenter prints it on standard error, so `prog > file` still shows it; a terminal shows it on
@@ -167,18 +169,14 @@ private:
   std::uint64_t console_id_; // the console it was opened on; another one is left alone
 };
 
-// A presenter for tests: keys come from a script, nothing is shown; the transcript holds the
-// stream text as the line presenter would print it.
-class virtual_presenter : public presenter {
+// A presenter for tests, with its keys: they come from the script (scripted_keys: keys, lines,
+// push_keys, ...), nothing is shown; the transcript holds the stream text as the line presenter
+// would print it.
+class virtual_presenter : public presenter, public scripted_keys {
 public:
-  std::deque<int> keys;          // bytes read_key hands out
-  std::deque<std::string> lines; // lines read_line hands out
   std::string transcript;
   std::string failures; // the part of the transcript written as failure text
   int bells = 0;
-  int waits = 0; // read_key calls
-  void push_keys(std::string_view bytes);
-  void push_extended(int code) { keys.push_back(0), keys.push_back(code); }
 
   void text_written(std::string_view text) override {
     transcript += text;
@@ -189,9 +187,6 @@ public:
     if (failing_) failures += '\n';
   }
   void failure_text(bool on) override { failing_ = on; }
-  std::optional<int> read_key(const screen_model& screen) override;
-  bool key_pressed() override { return !keys.empty(); }
-  std::optional<std::string> read_line(const screen_model& screen) override;
   void bell() override { ++bells; }
   // Pauses are counted, never slept.
   int delayed_ms = 0;
@@ -204,12 +199,17 @@ private:
 // Installs a virtual console and returns its presenter (owned by the console).
 virtual_presenter& install_virtual_console();
 
-// The presenter that fits this process: terminal when standard input and output are terminals,
+// The console that fits this process: terminal when standard input and output are terminals,
 // line otherwise; TALIX_CONSOLE=terminal|line overrides.
-std::unique_ptr<presenter> make_default_presenter();
+console_parts make_default_console();
+// The line presenter with the keys of standard input (make_line_keys).
+console_parts make_line_console();
+// The terminal presenter with the terminal's keys, or empty parts when no terminal can be set up
+// (unknown TERM, no tty). Keys are decoded into the PC key codes; the escape sequences of
+// keys.h are taught to the terminal library besides what the terminal description knows.
+console_parts make_terminal_console();
 
-// The line presenter prints UTF-8 on standard output and reads keys and lines from standard
-// input (a line end is Enter; escape sequences of arrow and page keys are decoded). Its rule:
+// The line presenter prints UTF-8 on standard output. Its rule:
 // - A program streams until it sets a cell directly (put_cell or set_attr, which is what opening
 //   a window, frames, shadows and highlight bars do). While it streams, every written line is
 //   one output line, and nothing else is printed.
@@ -219,8 +219,6 @@ std::unique_ptr<presenter> make_default_presenter();
 //   changed since it was last printed.
 // Pauses (delay) do not sleep and the bell is silent.
 std::unique_ptr<presenter> make_line_presenter();
-// The terminal presenter, or nullptr when no terminal can be set up (unknown TERM, no tty).
-std::unique_ptr<presenter> make_terminal_presenter();
 
 // Which presenter fits: the value of TALIX_CONSOLE (or nullptr) and whether standard input and
 // output are terminals.
@@ -230,15 +228,5 @@ presenter_kind choose_presenter(const char* talix_console, bool stdin_tty, bool 
 // The screen as UTF-8 text, one line per row with its line end: trailing blanks and trailing
 // empty rows are cut, cells show their screen glyphs.
 std::string screen_text_utf8(const screen_model& screen);
-
-// Turns the bytes a terminal or a pipe sends for one key into PC key codes (Enter 13,
-// Backspace 8, Esc 27, 0 + code for extended keys, code page 437 for UTF-8 characters).
-// `used` is how many bytes the key took; 0 means the bytes are an incomplete key and more must
-// be read (at end of input, call again with complete = true).
-struct decoded_key {
-  std::vector<int> codes;
-  std::size_t used = 0;
-};
-decoded_key decode_key_bytes(std::string_view bytes, bool complete);
 
 } // namespace talix

@@ -87,7 +87,7 @@ int program_main(int argc, char** argv, program_run run, const program_info& inf
 }
 
 int program_main(int argc, char** argv, program_run run) {
-  install_console(make_default_presenter());
+  install_console(make_default_console());
   std::vector<std::string> args(argv + 1, argv + argc);
   int code = 0;
   try {

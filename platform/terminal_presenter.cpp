@@ -1,5 +1,6 @@
-// The terminal presenter: the 80 x 25 screen drawn with ncursesw in the PC colours, keys decoded
-// into the PC key codes.
+// The terminal console: the 80 x 25 screen drawn with ncursesw in the PC colours, and the
+// terminal's keys decoded into the PC key codes. Presenter and key source share one curses
+// session; the key source tells the presenter when the terminal was resized.
 //
 // Choices made here:
 // - The program runs on the terminal's alternate screen, and when it ends the final 80 x 25
@@ -31,11 +32,14 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 
+#include "clock.h"
 #include "console.h"
 #include "cp437.h"
+#include "keys.h"
 
 namespace talix {
 
@@ -138,82 +142,41 @@ char ascii_glyph(unsigned char ch) {
   return '?';
 }
 
+// Curses key codes of the extended keys; the PC codes beside them.
+struct curses_key {
+  int curses;
+  int pc;
+};
+const curses_key curses_keys[] = {
+    {KEY_UP, key::up},      {KEY_DOWN, key::down},  {KEY_LEFT, key::left}, {KEY_RIGHT, key::right},
+    {KEY_PPAGE, key::pgup}, {KEY_NPAGE, key::pgdn}, {KEY_IC, key::ins},    {KEY_DC, key::del},
+    {KEY_HOME, key::home},  {KEY_END, key::end},    {KEY_F(1), key::f1},   {KEY_F(2), key::f2},
+    {KEY_F(3), key::f3},    {KEY_F(4), key::f4},    {KEY_F(5), key::f5},   {KEY_F(6), key::f6},
+    {KEY_F(7), key::f7},    {KEY_F(8), key::f8},    {KEY_F(9), key::f9},   {KEY_F(10), key::f10},
+};
+
+// The curses session that the presenter and the key source share. The presenter starts and ends
+// it; the key source reads keys while it runs.
+struct terminal_session {
+  SCREEN* handle = nullptr;
+  // Tells the presenter that the terminal changed its size; `wait` is true when a key wait is
+  // going on, so the screen is drawn again at once.
+  std::function<void(bool wait)> resized;
+};
+
 class terminal_presenter : public presenter {
 public:
-  static std::unique_ptr<presenter> create() {
-    auto p = std::unique_ptr<terminal_presenter>(new terminal_presenter);
-    if (!p->start()) return nullptr;
-    return p;
+  explicit terminal_presenter(std::shared_ptr<terminal_session> session)
+      : session_(std::move(session)) {
+    session_->resized = [this](bool wait) {
+      resized_ = true;
+      if (wait && screen_) draw(*screen_);
+    };
   }
-  ~terminal_presenter() override { stop(nullptr); }
-
-  void attach(const screen_model& screen) override { screen_ = &screen; }
-  void text_written(std::string_view) override { changed(); }
-  void line_ended() override { changed(); }
-  void screen_drawn() override { changed(); }
-
-  std::optional<int> read_key(const screen_model& screen) override {
-    draw(screen);
-    while (pending_.empty()) {
-      if (!fetch(true)) return std::nullopt;
-      if (resized_) draw(screen);
-    }
-    const int k = pending_.front();
-    pending_.pop_front();
-    return k;
+  ~terminal_presenter() override {
+    stop(nullptr);
+    session_->resized = nullptr;
   }
-
-  bool key_pressed() override {
-    if (screen_) draw_if_due();
-    if (pending_.empty()) fetch(false);
-    return !pending_.empty() || input_ended_;
-  }
-
-  std::optional<std::string> read_line(const screen_model& screen) override {
-    draw(screen);
-    std::string line; // code page 437
-    const int y = screen.cursor_y - 1;
-    const int x0 = screen.cursor_x - 1;
-    for (;;) {
-      if (pending_.empty() && !fetch(true)) {
-        if (line.empty()) return std::nullopt;
-        return line;
-      }
-      if (pending_.empty()) continue;
-      const int k = pending_.front();
-      pending_.pop_front();
-      if (k == key::extended) {
-        if (!pending_.empty()) pending_.pop_front();
-        continue;
-      }
-      if (k == key::enter) return line;
-      if (k == key::backspace) {
-        if (!line.empty()) line.pop_back();
-      } else if (k >= 32 && line.size() < 255) {
-        line += static_cast<char>(k);
-      }
-      // The typed text is shown at the cursor; the console writes it into the screen after.
-      for (int i = 0; x0 + i < screen_cols; ++i) {
-        const unsigned char ch =
-            i < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[i]) : ' ';
-        put(y, x0 + i, {ch, screen.text_attr});
-      }
-      const int cx = std::min(x0 + static_cast<int>(line.size()), screen_cols - 1);
-      if (y < LINES && cx < COLS) ::wmove(stdscr, y, cx);
-      ::wrefresh(stdscr);
-    }
-  }
-
-  void bell() override { ::beep(); }
-  void delay(int ms) override {
-    if (screen_) draw(*screen_);
-    ::napms(ms);
-  }
-  void refresh(const screen_model& screen) override { draw(screen); }
-  void shutdown(const screen_model& screen) override { stop(&screen); }
-
-private:
-  terminal_presenter() = default;
 
   bool start() {
     // The character type decides whether curses writes UTF-8; numbers keep the C rules.
@@ -231,30 +194,23 @@ private:
       std::signal(sig, restore_on_signal);
     }
 
-    screen_handle_ = ::newterm(nullptr, stdout, stdin);
-    if (screen_handle_ == nullptr) {
+    session_->handle = ::newterm(nullptr, stdout, stdin);
+    if (session_->handle == nullptr) {
       release_signals();
       return false;
     }
-    ::set_term(screen_handle_);
+    ::set_term(session_->handle);
     ::cbreak();
     ::noecho();
     ::nonl();
     ::keypad(stdscr, TRUE);
     ::intrflush(stdscr, FALSE);
     ::set_escdelay(25);
-    // The sequences of the VT220 editing keys, which many terminals (and tmux) send whatever
-    // their terminal description says.
-    const std::pair<const char*, int> vt_keys[] = {
-        {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},  {"\033[H", KEY_HOME},
-        {"\033OH", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[8~", KEY_END},
-        {"\033[F", KEY_END},   {"\033OF", KEY_END},    {"\033[2~", KEY_IC},
-        {"\033[3~", KEY_DC},   {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE},
-        {"\033[A", KEY_UP},    {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
-        {"\033[D", KEY_LEFT},  {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
-        {"\033OC", KEY_RIGHT}, {"\033OD", KEY_LEFT}};
-    for (const auto& [seq, code] : vt_keys)
-      ::define_key(seq, code);
+    // The escape sequences of the key table, which many terminals (and tmux) send whatever their
+    // terminal description says.
+    for (const escape_key& k : escape_keys())
+      for (const std::string& seq : escape_sequences(k))
+        ::define_key(seq.c_str(), curses_code(k.code));
     termios t{};
     if (::tcgetattr(0, &t) == 0) {
       t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
@@ -286,13 +242,54 @@ private:
     return true;
   }
 
+  void attach(const screen_model& screen) override { screen_ = &screen; }
+  void text_written(std::string_view) override { changed(); }
+  void line_ended() override { changed(); }
+  void screen_drawn() override { changed(); }
+
+  void awaiting_key(const screen_model& screen) override { draw(screen); }
+  void awaiting_line(const screen_model& screen) override { draw(screen); }
+  void keys_polled() override {
+    if (screen_) draw_if_due();
+  }
+
+  void show_typed_line(const screen_model& screen, std::string_view line) override {
+    if (session_->handle == nullptr) return;
+    // The typed text is shown at the cursor; the console writes it into the screen after.
+    const int y = screen.cursor_y - 1;
+    const int x0 = screen.cursor_x - 1;
+    for (int i = 0; x0 + i < screen_cols; ++i) {
+      const unsigned char ch =
+          i < static_cast<int>(line.size()) ? static_cast<unsigned char>(line[i]) : ' ';
+      put(y, x0 + i, {ch, screen.text_attr});
+    }
+    const int cx = std::min(x0 + static_cast<int>(line.size()), screen_cols - 1);
+    if (y < LINES && cx < COLS) ::wmove(stdscr, y, cx);
+    ::wrefresh(stdscr);
+  }
+
+  void bell() override { ::beep(); }
+  void delay(int ms) override {
+    if (screen_) draw(*screen_);
+    delay_ms(ms);
+  }
+  void refresh(const screen_model& screen) override { draw(screen); }
+  void shutdown(const screen_model& screen) override { stop(&screen); }
+
+private:
+  static int curses_code(int pc) {
+    for (const auto& k : curses_keys)
+      if (k.pc == pc) return k.curses;
+    return -1;
+  }
+
   void stop(const screen_model* final_screen) {
-    if (screen_handle_ == nullptr) return;
+    if (session_->handle == nullptr) return;
     if (final_screen) draw(*final_screen);
     restore.active = 0;
     ::endwin();
-    ::delscreen(screen_handle_);
-    screen_handle_ = nullptr;
+    ::delscreen(session_->handle);
+    session_->handle = nullptr;
     release_signals();
     if (final_screen) {
       const std::string text = screen_text_utf8(*final_screen);
@@ -343,7 +340,7 @@ private:
   }
 
   void draw(const screen_model& screen) {
-    if (screen_handle_ == nullptr) return;
+    if (session_->handle == nullptr) return;
     if (resized_) {
       ::werase(stdscr);
       ::clearok(stdscr, TRUE);
@@ -374,9 +371,47 @@ private:
       draw(*screen_);
   }
 
+  std::shared_ptr<terminal_session> session_;
+  const screen_model* screen_ = nullptr;
+  int colour_mode_ = 0; // 16, 8 (bright via bold) or 0 (no colours)
+  bool utf8_ = true;
+  bool dirty_ = false;
+  bool resized_ = false;
+  std::chrono::steady_clock::time_point last_draw_{};
+};
+
+// The keys of the terminal, read through curses: the terminal description's keys and the
+// sequences of the key table come as curses key codes and are turned into PC codes.
+class terminal_keys : public key_source {
+public:
+  explicit terminal_keys(std::shared_ptr<terminal_session> session)
+      : session_(std::move(session)) {}
+
+  std::optional<int> read_key() override {
+    while (pending_.empty())
+      if (!fetch(true)) return std::nullopt;
+    const int k = pending_.front();
+    pending_.pop_front();
+    return k;
+  }
+
+  bool key_pressed() override {
+    if (pending_.empty()) fetch(false);
+    return !pending_.empty() || input_ended_;
+  }
+
+  std::optional<std::string> read_line(const line_echo& echo) override {
+    return read_line_by_keys(*this, echo);
+  }
+
+private:
   // Reads one key into the queue; false at end of input (the terminal is gone).
   bool fetch(bool wait) {
     if (input_ended_) return false;
+    if (session_->handle == nullptr) {
+      input_ended_ = true;
+      return false;
+    }
     ::nodelay(stdscr, wait ? FALSE : TRUE);
     for (;;) {
       wint_t wc = 0;
@@ -390,9 +425,8 @@ private:
       }
       if (r == KEY_CODE_YES) {
         if (wc == KEY_RESIZE) {
-          resized_ = true;
+          if (session_->resized) session_->resized(wait);
           if (!wait) return true;
-          if (screen_) draw(*screen_);
           continue;
         }
         const int code = extended_code(static_cast<int>(wc));
@@ -419,52 +453,25 @@ private:
   }
 
   static int extended_code(int k) {
-    switch (k) {
-    case KEY_UP:
-      return key::up;
-    case KEY_DOWN:
-      return key::down;
-    case KEY_LEFT:
-      return key::left;
-    case KEY_RIGHT:
-      return key::right;
-    case KEY_PPAGE:
-      return key::pgup;
-    case KEY_NPAGE:
-      return key::pgdn;
-    case KEY_IC:
-      return key::ins;
-    case KEY_DC:
-      return key::del;
-    case KEY_HOME:
-      return key::home;
-    case KEY_END:
-      return key::end;
-    case KEY_BACKSPACE:
-      return key::backspace;
-    case KEY_ENTER:
-      return key::enter;
-    default:
-      if (k >= KEY_F(1) && k <= KEY_F(10)) return 59 + (k - KEY_F(1)); // F1..F10 as on the PC
-      return -1;
-    }
+    if (k == KEY_BACKSPACE) return key::backspace;
+    if (k == KEY_ENTER) return key::enter;
+    for (const auto& c : curses_keys)
+      if (c.curses == k) return c.pc;
+    return -1;
   }
 
-  SCREEN* screen_handle_ = nullptr;
-  const screen_model* screen_ = nullptr;
+  std::shared_ptr<terminal_session> session_;
   std::deque<int> pending_;
-  int colour_mode_ = 0; // 16, 8 (bright via bold) or 0 (no colours)
-  bool utf8_ = true;
-  bool dirty_ = false;
-  bool resized_ = false;
   bool input_ended_ = false;
-  std::chrono::steady_clock::time_point last_draw_{};
 };
 
 } // namespace
 
-std::unique_ptr<presenter> make_terminal_presenter() {
-  return terminal_presenter::create();
+console_parts make_terminal_console() {
+  auto session = std::make_shared<terminal_session>();
+  auto display = std::make_unique<terminal_presenter>(session);
+  if (!display->start()) return {};
+  return {std::move(display), std::make_unique<terminal_keys>(session)};
 }
 
 } // namespace talix

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "colours.h"
 #include "console.h"
 #include "cp437.h"
 #include "gtools.h"
@@ -122,28 +123,26 @@ shown_status read_status(const std::string& katalog, int satz) {
   return s;
 }
 
-// Colours of the status screen: header line, body and key line.
-constexpr int winhdlcol = colour::white, winhdlbg = colour::green;
-constexpr int stdtxtcol = colour::yellow, stdtxtbg = colour::blue;
-constexpr int dwnlincol = colour::white, dwnlinbg = colour::green;
+// Colours of the status screen (header line, body, key line): the common scheme's defaults.
+constexpr screen_colours scheme;
 
 void draw_status(const shown_status& s, bool with_organic_n) {
   console& c = con();
   const statrec& st = s.st;
   c.window(1, 1, screen_cols, screen_rows);
-  c.textattr(attr_of(stdtxtcol, stdtxtbg));
+  c.textattr(attr_of(scheme.stdtxtcol, scheme.stdtxtbg));
   c.clrscr();
 
   // The header bar is painted into the cells like the window tools do; this also makes the line
   // presenter print the whole screen at each key wait instead of streaming its lines.
-  const std::uint8_t header = attr_of(winhdlcol, winhdlbg);
+  const std::uint8_t header = attr_of(scheme.winhdlcol, scheme.winhdlbg);
   paint_bar(1, 1, screen_cols, header);
   c.textattr(header);
   c.write(" Schlag:" + st.schlag + "  am " + datum(st.tag, st.jahr) +
           "       Satz: " + format_int(s.satz, 5));
   c.gotoxy(1, 2);
 
-  c.textattr(attr_of(stdtxtcol, stdtxtbg));
+  c.textattr(attr_of(scheme.stdtxtcol, scheme.stdtxtbg));
   if (s.vor == -1)
     c.writeln("Startstatus:");
   else if (s.next == -1)
@@ -175,7 +174,7 @@ void draw_status(const shown_status& s, bool with_organic_n) {
               format_int(fractions, 1) + " OPS-Fraktionen");
   }
 
-  c.textattr(attr_of(dwnlincol, dwnlinbg));
+  c.textattr(attr_of(scheme.dwnlincol, scheme.dwnlinbg));
   c.write(cp("    [ESC] - Ende             [PGDN] - Nachfolger           [PGUP] - Vorgänger"));
 }
 

@@ -1,8 +1,8 @@
 #include "report.h"
 
 #include <cmath>
-#include <ctime>
 
+#include "clock.h"
 #include "cp437.h"
 #include "numtext.h"
 #include "tlx_util.h"
@@ -32,10 +32,8 @@ long round_even(double v) {
 } // namespace
 
 calendar_date today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  return {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
+  const date_time now = time_now();
+  return {now.day, now.month, now.year};
 }
 
 void page_header(run_settings& rs, const calendar_date& date) {

@@ -23,7 +23,7 @@ struct field_result {
 struct calendar_date {
   int day, month, year;
 };
-// The computer's date today.
+// The computer's date today, from the clock in place.
 calendar_date today();
 
 // Counts the page; on the printer writes the boxed header with the date and page number.

@@ -4,19 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "colours.h"
 #include "outdev.h"
 #include "prognose.h"
 
 namespace talix::prog {
-
-// The colours of the common screen scheme, as TLXCOLOR.CFG lists them.
-struct screen_colours {
-  std::uint8_t toplincol = 0, toplinbg = 7, dwnlincol = 15, dwnlinbg = 2, buttonbg = 10,
-               stdtxtcol = 14, stdtxtbg = 1, errtxtcol = 14, errtxtbg = 1, winhdlcol = 15,
-               winhdlbg = 2, nprof_nin = 12, nprof_amn = 4, wprof = 9, pflnges = 11, pfldiff = 3,
-               bodn = 6, rootn = 14;
-  bool operator==(const screen_colours&) const = default;
-};
 
 struct run_settings {
   std::string dpath;   // data path, empty or ending in a backslash
@@ -27,9 +19,9 @@ struct run_settings {
   bool pause_flag = false; // wait for a key after each page on printer and screen
   int fields_per_page = 3;
   int page_no = 0;
-  int field_count = 0; // field reports on the current page
-  obs_parms general;   // K_AOS, K_AKT, K_STAB, CNR_OBS of the general set
-  screen_colours colours;
+  int field_count = 0;    // field reports on the current page
+  obs_parms general;      // K_AOS, K_AKT, K_STAB, CNR_OBS of the general set
+  screen_colours colours; // the common scheme, from TLXCOLOR.CFG when there is one
 };
 
 } // namespace talix::prog

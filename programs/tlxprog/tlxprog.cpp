@@ -112,33 +112,6 @@ command_line parse_command_line(const std::vector<std::string>& args) {
   return cl;
 }
 
-screen_colours parse_colours(std::string_view text) {
-  if (const auto end = text.find('\x1A'); end != std::string_view::npos) text = text.substr(0, end);
-  screen_colours c;
-  std::uint8_t* const values[] = {
-      &c.toplincol, &c.toplinbg,  &c.dwnlincol, &c.dwnlinbg,  &c.buttonbg, &c.stdtxtcol,
-      &c.stdtxtbg,  &c.errtxtcol, &c.errtxtbg,  &c.winhdlcol, &c.winhdlbg, &c.nprof_nin,
-      &c.nprof_amn, &c.wprof,     &c.pflnges,   &c.pfldiff,   &c.bodn,     &c.rootn};
-  std::size_t pos = 0;
-  for (std::uint8_t* value : values) {
-    // A number may stand after blanks and empty lines; the rest of its line is skipped.
-    pos = text.find_first_not_of(" \t\r\n", pos);
-    if (pos == std::string_view::npos) break;
-    const auto end = std::min(text.find_first_of(" \t\r\n", pos), text.size());
-    const auto number = parse_integer(text.substr(pos, end - pos));
-    if (!number || *number < 0 || *number > 255) io_error(io_code::invalid_numeric, "TLXCOLOR.CFG");
-    *value = static_cast<std::uint8_t>(*number);
-    pos = text.find('\n', end);
-    if (pos == std::string_view::npos) {
-      // A line ended by CR alone, or the last line.
-      pos = text.find('\r', end);
-      if (pos == std::string_view::npos) break;
-    }
-    ++pos;
-  }
-  return c;
-}
-
 std::string data_path_on_disk(std::string_view dpath) {
   const std::string host = resolve_path(dpath);
   struct stat st {};
@@ -199,7 +172,8 @@ void wait_key() {
 
 int run(const std::vector<std::string>& args) {
   run_settings rs;
-  if (file_exists("TLXCOLOR.CFG")) rs.colours = parse_colours(open_or_abort("tlxcolor.cfg"));
+  if (file_exists(colour_file_name))
+    rs.colours = parse_colours(open_or_abort(colour_file_open_name));
   con().textcolor(rs.colours.stdtxtcol);
   con().textbackground(rs.colours.stdtxtbg);
 

@@ -22,10 +22,6 @@ struct command_line {
 };
 command_line parse_command_line(const std::vector<std::string>& args);
 
-// The colours of a colour file's contents, one number per line; missing ones keep their
-// defaults. A value that is no number from 0 to 255 ends the run with run-time error 106.
-screen_colours parse_colours(std::string_view text);
-
 // The data path with its folders' names in the case they have on disk; drive, separators and
 // everything else stay as given. A path that names no folder is returned as it is. The files of
 // a run all lie under the data path: with the right case they open without a search of every

@@ -1,10 +1,9 @@
 #include "wgsynth.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "calendar.h"
+#include "clock.h"
 #include "console.h"
 #include "numtext.h"
 #include "output_file.h"
@@ -60,13 +59,8 @@ bool is_clock_choice(const std::string& arg) {
 }
 
 std::uint32_t seed_from_clock() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t t = system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto micro = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
-  return clock_seed(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(micro));
+  const date_time now = time_now();
+  return clock_seed(now.hour, now.minute, now.second, now.millisecond);
 }
 
 } // namespace
@@ -172,11 +166,11 @@ std::string simulate_year(generator_state& g, const generator_parameters& p,
   return text;
 }
 
-std::uint32_t clock_seed(int hour, int minute, int second, int microsecond) {
+std::uint32_t clock_seed(int hour, int minute, int second, int millisecond) {
   const auto low = static_cast<std::uint32_t>(hour * 256 + minute);
-  const auto high = static_cast<std::uint32_t>(second * 256 + microsecond / 10000);
-  // Knuth's multiplicative hash spreads the microseconds over all 32 bits.
-  return (low | high << 16) ^ (static_cast<std::uint32_t>(microsecond) * 2654435761u);
+  const auto high = static_cast<std::uint32_t>(second * 256 + millisecond / 10);
+  // Knuth's multiplicative hash spreads the milliseconds over all 32 bits.
+  return (low | high << 16) ^ (static_cast<std::uint32_t>(millisecond) * 2654435761u);
 }
 
 int run(const std::vector<std::string>& args) {

@@ -83,9 +83,9 @@ std::string simulate_year(generator_state& state, const generator_parameters& p,
 std::string day_line(int day, double temperature, double precipitation, double radiation);
 
 // The seed a run with "Z" takes from the time of day: the old layout (hours * 256 + minutes in
-// the low 16 bits, seconds * 256 + hundredths in the high 16 bits) with the microseconds mixed
+// the low 16 bits, seconds * 256 + hundredths in the high 16 bits) with the milliseconds mixed
 // in, so two runs within one hundredth of a second differ too.
-std::uint32_t clock_seed(int hour, int minute, int second, int microsecond);
+std::uint32_t clock_seed(int hour, int minute, int second, int millisecond);
 
 // The program: arguments <directory> <name> <years 1..999> <seed or Z>.
 int run(const std::vector<std::string>& args);

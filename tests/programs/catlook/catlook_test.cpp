@@ -25,10 +25,7 @@ namespace {
 class recording_presenter : public virtual_presenter {
 public:
   std::vector<screen_model> screens;
-  std::optional<int> read_key(const screen_model& screen) override {
-    screens.push_back(screen);
-    return virtual_presenter::read_key(screen);
-  }
+  void awaiting_key(const screen_model& screen) override { screens.push_back(screen); }
 };
 
 recording_presenter& install_recording_console() {

@@ -43,27 +43,29 @@ TEST(CommandLine, EachArgumentIsTestedAgainstEveryForm) {
   }
 }
 
-TEST(ColourFile, NumbersLineByLineMissingOnesKeepTheirDefaults) {
-  const screen_colours defaults;
-  EXPECT_EQ(parse_colours(""), defaults);
-  screen_colours c = parse_colours("1\r\n2 comment\r\n3\r\n4\r\n5\r\n15\r\n4\r\n");
-  EXPECT_EQ(c.toplincol, 1);
-  EXPECT_EQ(c.buttonbg, 5);
-  EXPECT_EQ(c.stdtxtcol, 15);
-  EXPECT_EQ(c.stdtxtbg, 4);
-  EXPECT_EQ(c.errtxtcol, defaults.errtxtcol);
-  EXPECT_EQ(c.rootn, defaults.rootn);
-  c = parse_colours("0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n255\n17\n99\n");
-  EXPECT_EQ(c.bodn, 255);
-  EXPECT_EQ(c.rootn, 17);
-  for (const char* bad : {"x\n", "1\n256\n", "-1\n", "3.5\n"}) {
-    try {
-      parse_colours(bad);
-      ADD_FAILURE() << bad;
-    } catch (const process_end& e) {
-      EXPECT_EQ(e.code(), 106) << bad;
-    }
+TEST(ColourFile, TheRunWritesInTheTextColoursOfTheFile) {
+  // TLXCOLOR.CFG is looked for in the current folder.
+  test::scratch_dir dir;
+  const auto home = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  struct {
+    const char* file; // nullptr: no colour file
+    std::uint8_t attr;
+  } cases[] = {
+      {nullptr, 0x1E}, // yellow on blue, the defaults
+      {"0\r\n7\r\n15\r\n2\r\n10\r\n12\r\n4\r\n", 0x4C},
+      {"0\n7\n15\n2\n10\n13\n", 0x1D}, // the background is not in the file
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file ? k.file : "(none)");
+    std::filesystem::remove("tlxcolor.cfg");
+    if (k.file) test::write_file("tlxcolor.cfg", k.file);
+    // No job file: the run ends right after it has set up its colours and its output.
+    const auto e = test::run_to_end([] { run({"none.pro", "out.pxt"}); }, "");
+    EXPECT_EQ(e.code, -1);
+    EXPECT_EQ(con().textattr(), k.attr);
   }
+  std::filesystem::current_path(home);
 }
 
 TEST(Files, ExistenceAndOpening) {

@@ -1,6 +1,7 @@
 // The field report: its lines, number widths, page headers and the pages on each device.
 #include <gtest/gtest.h>
 
+#include "clock.h"
 #include "console.h"
 #include "cp437.h"
 #include "report.h"
@@ -154,6 +155,22 @@ TEST(PageHeader, BoxedHeaderOnThePrinterOnly) {
   page_header(file.rs, {5, 3, 2024});
   EXPECT_EQ(file.rs.page_no, 1);
   EXPECT_TRUE(file.lines.empty());
+}
+
+TEST(PageHeader, TheDateIsTodaysOnTheClock) {
+  install_virtual_console();
+  const fixed_clock clock({2028, 2, 29, 23, 59, 59, 999});
+  report_case printer("LPT1", "        ");
+  field_report(printer.rs, entry(), no_crop());
+  ASSERT_GE(printer.lines.size(), 2u);
+  EXPECT_EQ(printer.lines[1],
+            "        ║     T A L I X - Statusauswertung     am 29. 2.2028        Seite:  1  ║");
+  // The next page, a moment later, is dated the next day.
+  delay_ms(1);
+  printer.rs.field_count = 0;
+  field_report(printer.rs, entry(), no_crop());
+  EXPECT_EQ(printer.lines[16 + 5 + 1],
+            "        ║     T A L I X - Statusauswertung     am  1. 3.2028        Seite:  2  ║");
 }
 
 TEST(FieldReport, PagesAndWaitsOnEachDevice) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "clock.h"
 #include "parameter_file.h"
 #include "test_support.h"
 #include "weather_fixture.h"
@@ -213,13 +214,13 @@ TEST(simulate_year, a_zero_draw_for_the_amount_is_drawn_again) {
   EXPECT_NEAR(days[0].precipitation, std::pow(-std::log(v) / p.alpha[1], 1 / p.beta[1]), 0.05);
 }
 
-TEST(clock_seed, the_time_of_day_with_its_microseconds) {
+TEST(clock_seed, the_time_of_day_with_its_milliseconds) {
   EXPECT_EQ(clock_seed(13, 45, 0, 0), 13u * 256 + 45);
   EXPECT_EQ(clock_seed(0, 0, 59, 0), 59u * 256 << 16);
-  // Every microsecond of one second gives another seed.
+  // Every millisecond of one second gives another seed.
   std::vector<std::uint32_t> seeds;
-  for (int us = 0; us < 1000000; us += 7)
-    seeds.push_back(clock_seed(23, 59, 59, us));
+  for (int ms = 0; ms < 1000; ++ms)
+    seeds.push_back(clock_seed(23, 59, 59, ms));
   std::sort(seeds.begin(), seeds.end());
   EXPECT_EQ(std::adjacent_find(seeds.begin(), seeds.end()), seeds.end());
 }
@@ -280,11 +281,27 @@ TEST(wgsynth_run, one_seed_gives_one_series_and_another_seed_another) {
 }
 
 TEST(wgsynth_run, the_clock_seed_with_z_or_Z) {
-  station_dir a, b;
-  EXPECT_EQ(run_here(run, {a.prefix(), "STATION", "1", "Z"}).code, 0);
-  EXPECT_EQ(run_here(run, {b.prefix(), "STATION", "1", "z"}).code, 0);
+  const date_time noon{2024, 3, 15, 12, 30, 15, 250};
+  station_dir a, b, c, d;
+  {
+    const fixed_clock clock(noon);
+    EXPECT_EQ(run_here(run, {a.prefix(), "STATION", "1", "Z"}).code, 0);
+    EXPECT_EQ(run_here(run, {b.prefix(), "STATION", "1", "z"}).code, 0);
+    // The seed the clock gives, typed as a number.
+    EXPECT_EQ(
+        run_here(run, {c.prefix(), "STATION", "1", std::to_string(clock_seed(12, 30, 15, 250))})
+            .code,
+        0);
+  }
   EXPECT_EQ(a.sim_files(), std::vector<std::string>{"sim1.txt"});
-  EXPECT_NE(read_file(a.dir / "sim1.txt"), read_file(b.dir / "sim1.txt"));
+  EXPECT_EQ(read_file(a.dir / "sim1.txt"), read_file(b.dir / "sim1.txt"));
+  EXPECT_EQ(read_file(a.dir / "sim1.txt"), read_file(c.dir / "sim1.txt"));
+  // A millisecond later is another series.
+  {
+    const fixed_clock clock({2024, 3, 15, 12, 30, 15, 251});
+    EXPECT_EQ(run_here(run, {d.prefix(), "STATION", "1", "Z"}).code, 0);
+  }
+  EXPECT_NE(read_file(a.dir / "sim1.txt"), read_file(d.dir / "sim1.txt"));
 }
 
 TEST(wgsynth_run, refusals_with_their_messages_and_codes_and_no_files) {
