@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "binfile.h"
 #include "console.h"
@@ -21,6 +22,7 @@
 #include "numtext.h"
 #include "process.h"
 #include "text_util.h"
+#include "run_state.h"
 
 namespace talix {
 
@@ -146,6 +148,14 @@ std::optional<double> field_number(std::string_view t) {
 void set_number_message(number_message style) {
   message_style = style;
 }
+
+namespace {
+// The wording of the number message is set for one run.
+[[maybe_unused]] const bool per_run = register_run_state([] {
+  const number_message style = std::exchange(message_style, number_message::with_field_name);
+  return std::function<void()>([=] { message_style = style; });
+});
+} // namespace
 
 void set_table_mapping(bool on) {
   mapping_wanted = on;

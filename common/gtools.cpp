@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 #include <vector>
 
 #include "console.h"
 #include "cp437.h"
 #include "process.h"
+#include "run_state.h"
 
 namespace talix {
 
@@ -172,6 +174,18 @@ gtools_state& gtools() {
   static gtools_state state;
   return state;
 }
+
+namespace {
+// The edition of the error table and the window tools' colours and last key hold for one run.
+[[maybe_unused]] const bool per_run = register_run_state([] {
+  const halt_edition edition = std::exchange(current_edition, halt_edition::current);
+  const gtools_state state = std::exchange(gtools(), gtools_state{});
+  return std::function<void()>([=] {
+    current_edition = edition;
+    gtools() = state;
+  });
+});
+} // namespace
 
 void _halt(int c) {
   const int code = c & 0xFF;

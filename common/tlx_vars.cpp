@@ -1,6 +1,13 @@
 #include "tlx_vars.h"
 
+#include <memory>
+#include <utility>
+
+#include "console.h"
+#include "cp437.h"
 #include "dospath.h"
+#include "process.h"
+#include "run_state.h"
 
 namespace talix {
 
@@ -9,9 +16,17 @@ tlx_vars& vars() {
   return v;
 }
 
+namespace {
+// The parameter tables a run opens are closed when it ends, and what was open before is back.
+[[maybe_unused]] const bool per_run = register_run_state([] {
+  auto before = std::make_shared<tlx_vars>(std::exchange(vars(), tlx_vars{}));
+  return std::function<void()>([before] { vars() = std::move(*before); });
+});
+} // namespace
+
 void VAR_INIT(std::string_view path) {
-  VAR_DONE();
   tlx_vars& v = vars();
+  v = tlx_vars{};
   v.allg_parm = std::make_unique<parmspace>(join_path(path, "TLXAPARM.DBF"));
   v.parmbez = general_set_name;
   v.parmrec = select_general_set(*v.allg_parm);
@@ -19,10 +34,6 @@ void VAR_INIT(std::string_view path) {
   v.plantparm = std::make_unique<parmspace>(join_path(path, "TLXPFLAN.DBF"));
   v.opsparm = std::make_unique<parmspace>(join_path(path, "TLXOPSPA.DBF"));
   v.pest_parm = std::make_unique<parmspace>(join_path(path, "TLXAGCHM.DBF"));
-}
-
-void VAR_DONE() {
-  vars() = tlx_vars{};
 }
 
 } // namespace talix

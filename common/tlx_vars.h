@@ -28,9 +28,8 @@ struct tlx_vars {
 tlx_vars& vars();
 
 // Opens TLXAPARM, TLXPFLAN, TLXOPSPA and TLXAGCHM in the sysdat folder `path` (ending in a
-// separator) and selects the general set "NORM"; ends with code 1 when it is missing.
+// separator) and selects the general set "NORM"; ends with code 1 when it is missing. Tables
+// opened before are closed first. The tables belong to the run: its run_scope closes them.
 void VAR_INIT(std::string_view path);
-// Closes the tables (tests run several programs in one process).
-void VAR_DONE();
 
 } // namespace talix

@@ -89,13 +89,11 @@ struct decoder {
   }
 };
 
-int last_vor = no_link;
-int last_next = no_link;
-
-// Shows the three lines of an element access beyond the catalog and stops with error 15.
-[[noreturn]] void element_out_of_range(const std::string& name, int count, int nr) {
-  con().writeln(
-      cp("Statusdatei " + name + " enthält nur " + format_int(count - 1, 4) + " Sätze !"));
+// Shows the three lines of an element access beyond the catalog and stops with error 15. The
+// catalog is named as the caller gave it (TLXPROG gives <path>S__<db>, without extension).
+[[noreturn]] void element_out_of_range(std::string_view name, int count, int nr) {
+  con().writeln(cp("Statusdatei " + std::string(name) + " enthält nur " + format_int(count - 1, 4) +
+                   " Sätze !"));
   con().writeln(cp(" Zugriff auf Satz " + format_int(nr, 4) + " nicht möglich"));
   con().writeln(cp(" ! Abbruch unvermeidbar !"));
   _halt(15);
@@ -189,14 +187,14 @@ void status_schreiben(std::string_view name, const statrec& s, int& n) {
   }
   // Check everything before the first write, so a refused append leaves the file as it was.
   if (l > max_element_number) {
-    con().writeln(cp("Statusdatei " + catalog_file_name(name) + " ist voll (" +
+    con().writeln(cp("Statusdatei " + std::string(name) + " ist voll (" +
                      std::to_string(max_element_number) + " Sätze)"));
     con().writeln(cp(" ! Abbruch unvermeidbar !"));
     _halt(15);
   }
   raw_element predecessor;
   if (n > 0) {
-    if (n >= l) element_out_of_range(catalog_file_name(name), l, n);
+    if (n >= l) element_out_of_range(name, l, n);
     predecessor = read_element(f, n);
   }
   status_element e;
@@ -216,21 +214,12 @@ void status_schreiben(std::string_view name, const statrec& s, int& n) {
   n = l;
 }
 
-statrec status_lesen(std::string_view name, int nr) {
+status_element status_lesen(std::string_view name, int nr) {
   bin_file f = s_open(name, bin_file::mode::read);
   const int l = element_count(f);
-  if (nr < 0 || l - 1 < nr) element_out_of_range(catalog_file_name(name), l, nr);
+  if (nr < 0 || l - 1 < nr) element_out_of_range(name, l, nr);
   const raw_element e = read_element(f, nr);
-  last_vor = e.vor();
-  last_next = e.next();
-  return decode_statrec(e.info());
-}
-
-int satz_vor() {
-  return last_vor;
-}
-int satz_next() {
-  return last_next;
+  return decode_status(e.bytes.data());
 }
 
 std::vector<dirrec> get_cat_dir(std::string_view datei) {

@@ -30,25 +30,39 @@ constexpr int schlag_length = 6;
 template <int N> using layers = std::array<double, N + 1>;
 
 struct opstyp {
-  layers<6> c{};       // carbon of the fraction in layers 1..6, kg/ha
+  layers<6> c{};       // carbon of the fraction in layers 1..6 [kg C/ha]
   std::int16_t nr = 0; // record of the fraction's parameter set in the OPS table
 };
 
-// Numbers are held as double and rounded to real6 when stored.
+// Numbers are held as double and rounded to real6 when stored. Layers are 10 cm thick. Fields
+// without a unit are model or crop state that the simulation model keeps and this system only
+// carries.
 struct statrec {
-  std::int16_t tag = 0; // day of the year; 0 = 31 December of the year before
-  std::int16_t jahr = 0;
-  std::string schlag; // field identifier, at most 6 characters
+  std::int16_t tag = 0;  // day of the year; 0 = 31 December of the year before
+  std::int16_t jahr = 0; // year, four digits
+  std::string schlag;    // field identifier, at most 6 characters
   double snow = 0, speisch = 0, szep = 0;
-  layers<layer_count> botem{}, bofeu{}, nin{}, amn{};
-  double nobfl = 0;
-  layers<6> aos{}, sos{};
-  std::array<opstyp, ops_fraction_count + 1> ops{}; // 1..6
-  std::int16_t pnr = 0, veganf = 0, vegend = 0, tempanf = 0, dbgmax = 0, matanf = 0;
-  double apool = 0, nvirt = 0, maxpflent = 0, kumpflent = 0;
+  layers<layer_count> botem{}; // soil temperature per layer [°C]
+  layers<layer_count> bofeu{}; // soil water per layer, in the unit of fkap and pwp [mm per layer]
+  layers<layer_count> nin{};   // mineral (nitrate) nitrogen per layer [kg N/ha]
+  layers<layer_count> amn{};   // ammonium nitrogen per layer [kg N/ha]
+  double nobfl = 0;            // nitrogen outside the layers [kg N/ha]
+  layers<6> aos{};             // soil organic carbon, active pool, layers 1..6 [kg C/ha]
+  layers<6> sos{};             // soil organic carbon, stabilised pool, layers 1..6 [kg C/ha]
+  std::array<opstyp, ops_fraction_count + 1> ops{}; // fresh organic matter fractions 1..6
+  std::int16_t pnr = 0;    // record of the crop's parameter set; 0 = no crop
+  std::int16_t veganf = 0; // day number, crop state
+  std::int16_t vegend = 0; // day of the year the vegetation period ends
+  std::int16_t tempanf = 0, dbgmax = 0, matanf = 0;
+  double apool = 0;
+  double nvirt = 0; // expected nitrogen uptake of the crop [kg N/ha]
+  double maxpflent = 0;
+  double kumpflent = 0; // nitrogen the crop has taken up so far [kg N/ha]
   bool legans = false;
-  double mtna = 0, wutief = 0, bedgrd = 0, bestho = 0;
-  bool besruh = false;
+  double mtna = 0;
+  double wutief = 0; // root depth of the crop [layers]
+  double bedgrd = 0, bestho = 0;
+  bool besruh = false; // the crop is at rest
   std::int16_t forts = 0, pic_point = 0;
 };
 
@@ -100,11 +114,9 @@ void create(std::string_view name);
 // new element's number. A predecessor beyond the end, or a catalog that already holds element
 // 32767, stops with numbered error 15 before anything is written.
 void status_schreiben(std::string_view name, const statrec& s, int& n);
-// Reads element nr; numbered error 15 when it lies beyond the end (or below 0).
-statrec status_lesen(std::string_view name, int nr);
-// vor and next of the element status_lesen read last.
-int satz_vor();
-int satz_next();
+// Reads element nr: the status with its links to the previous and the following element of its
+// chain. Numbered error 15 when it lies beyond the end (or below 0).
+status_element status_lesen(std::string_view name, int nr);
 // The chains of the catalog in the order of their starts.
 std::vector<dirrec> get_cat_dir(std::string_view datei);
 

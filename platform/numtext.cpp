@@ -105,8 +105,9 @@ std::string format_fixed(double value, int width, int decimals) {
   }
   const std::size_t whole = digits.size() - kept;
   std::string out;
-  // No "-0.00": a value that rounds to zero has no sign.
-  if (value < 0 && digits.find_first_not_of('0') != std::string::npos) out += '-';
+  // Every negative value keeps its sign, also one that rounds to zero ("-0.0"), as the files the
+  // programs wrote always had it; an exact zero (also -0.0) has none.
+  if (value < 0) out += '-';
   out.append(digits, 0, whole);
   if (kept > 0) {
     out += '.';

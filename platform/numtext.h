@@ -20,7 +20,8 @@ double round_half_away(double value);
 // value in fixed point with `decimals` digits after the point (none and no point for 0),
 // right-aligned in `width`; a wider value widens the text. The value is rounded halves away from
 // zero as its shortest decimal text reads (2.675 gives 2.68 with two decimals, although the
-// double nearest 2.675 lies just below it).
+// double nearest 2.675 lies just below it). A negative value keeps its minus sign also when it
+// rounds to zero (-0.04 with one decimal is "-0.0"); zero itself has none.
 std::string format_fixed(double value, int width, int decimals);
 
 // A whole number right-aligned in `width`; never cut.

@@ -65,10 +65,33 @@ public:
   // Start mineral nitrogen of layer ix at nitrogen level `level`, at least 0.1 kg/ha.
   double put_nin0(int ix, double level) const;
 
-  layer_array a_h{}, a_h_q{}, ct{}, ct_0{}, c_k{}, nin_0{}, k_nin{}, fkap_0{}, fkap{}, k_fkap{},
-      pwp_0{}, pwp{}, k_pwp{}, trd_0{}, trd{}, k_trd{}, tsd_0{}, tsd{}, k_tsd{}, pvol{}, hkap{},
-      hhth{}, fat{}, lambda{};
-  int Dr_Depth = 0;
+  // Layer arrays, 1..20. The coefficients k_* are the change per % C of carbon content above or
+  // below the horizon's ct_0; fkap and pwp follow it through the bulk density.
+  layer_array a_h{};    // half the bulk density at no carbon, over k_trd [% C]
+  layer_array a_h_q{};  // a_h squared [(% C)²]
+  layer_array ct{};     // carbon content [% C]
+  layer_array ct_0{};   // carbon content of the horizon [% C]
+  layer_array c_k{};    // -2.5 * (bulk density at no carbon)² / k_trd [g/cm³ · % C]
+  layer_array nin_0{};  // mineral nitrogen at nitrogen level 2 [kg N/ha]
+  layer_array k_nin{};  // change of mineral nitrogen per nitrogen level step [kg N/ha]
+  layer_array fkap_0{}; // field capacity of the horizon [mm per layer]
+  layer_array fkap{};   // field capacity [mm per layer]
+  layer_array k_fkap{}; // [(mm per layer)/(g/cm³) per % C]
+  layer_array pwp_0{};  // permanent wilting point of the horizon [mm per layer]
+  layer_array pwp{};    // permanent wilting point [mm per layer]
+  layer_array k_pwp{};  // [(mm per layer)/(g/cm³) per % C]
+  layer_array trd_0{};  // dry bulk density of the horizon [g/cm³]
+  layer_array trd{};    // dry bulk density [g/cm³]
+  layer_array k_trd{};  // [g/cm³ per % C]
+  layer_array tsd_0{};  // particle density of the horizon [g/cm³]
+  layer_array tsd{};    // particle density [g/cm³]
+  layer_array k_tsd{};  // [g/cm³ per % C]
+  layer_array pvol{};   // pore volume [%]
+  layer_array hkap{};   // horizon parameter, carried
+  layer_array hhth{};   // thickness of the layer's horizon [layers]
+  layer_array fat{};    // fine-soil content [%]
+  layer_array lambda{}; // percolation coefficient of the horizon
+  int Dr_Depth = 0;     // drainage depth; below 1 no drainage
   double Dr_Effct = 1.0;
   double cif = 0.0;                              // inert carbon factor
   std::array<std::string, layer_count + 1> hbez; // horizon type per layer, 10 chars, rtrimmed

@@ -15,8 +15,8 @@
 #include "bench_support.h"
 #include "console.h"
 #include "dbf_table.h"
-#include "fixture_db.h"
 #include "tlxprog.h"
+#include "tlxprog_db.h"
 #include "tlxstat.h"
 
 namespace fs = std::filesystem;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "colours.h"
 #include "console.h"
@@ -13,6 +14,7 @@
 #include "numtext.h"
 #include "process.h"
 #include "text_util.h"
+#include "run_state.h"
 #include "tlx_util.h"
 #include "tlx_vars.h"
 #include "tlxstat.h"
@@ -21,13 +23,6 @@ namespace talix::catlook {
 
 namespace {
 
-// Closes the parameter tables however the program ends.
-struct parameter_tables {
-  bool open = false;
-  ~parameter_tables() {
-    if (open) VAR_DONE();
-  }
-};
 
 // An element number: a whole number that fits the catalog's 16-bit links, blanks around it
 // allowed.
@@ -117,9 +112,10 @@ struct shown_status {
 shown_status read_status(const std::string& katalog, int satz) {
   shown_status s;
   s.satz = satz;
-  s.st = status_lesen(katalog, satz);
-  s.vor = satz_vor();
-  s.next = satz_next();
+  status_element e = status_lesen(katalog, satz);
+  s.st = std::move(e.info);
+  s.vor = e.vor;
+  s.next = e.next;
   return s;
 }
 
@@ -181,16 +177,14 @@ void draw_status(const shown_status& s, bool with_organic_n) {
 } // namespace
 
 int run(const std::vector<std::string>& args) {
+  // The parameter tables are closed however the program ends.
+  const run_scope scope;
   console& c = con();
   c.clrscr();
 
-  parameter_tables tables;
   const char* vdaten = std::getenv("VDATEN");
   const std::string dpath = vdaten ? vdaten : "";
-  if (!dpath.empty()) {
-    tables.open = true;
-    VAR_INIT(dpath + "\\sysdat\\");
-  }
+  if (!dpath.empty()) VAR_INIT(dpath + "\\sysdat\\");
 
   selection sel;
   if (args.size() < 2) {

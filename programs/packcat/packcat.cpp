@@ -21,6 +21,7 @@
 #include "numtext.h"
 #include "process.h"
 #include "text_util.h"
+#include "run_state.h"
 #include "tlxstat.h"
 
 namespace talix::packcat {
@@ -277,6 +278,8 @@ bool suche(std::string_view name) {
 }
 
 int run(const std::vector<std::string>& args) {
+  // PACKCAT's edition of the error table holds for this run only.
+  const run_scope scope;
   set_halt_edition(halt_edition::packcat);
   con().clrscr();
   std::string name;

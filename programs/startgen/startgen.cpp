@@ -13,6 +13,8 @@
 #include "gtools.h"
 #include "key_args.h"
 #include "numtext.h"
+#include "process.h"
+#include "run_state.h"
 #include "soilprf3.h"
 #include "text_util.h"
 #include "tlx_vars.h"
@@ -33,17 +35,6 @@ void show_usage() {
   }
 }
 
-// The general table and the short number message belong to this run only; they are given back
-// however the run ends, so that a later run in the same process starts clean.
-struct run_scope {
-  run_scope() { set_number_message(number_message::without_field_name); }
-  ~run_scope() {
-    vars().allg_parm.reset();
-    set_number_message(number_message::with_field_name);
-  }
-  run_scope(const run_scope&) = delete;
-  run_scope& operator=(const run_scope&) = delete;
-};
 
 // The number of the element the next append will get: the catalog's element count, 1 for a
 // catalog yet to be made.
@@ -78,12 +69,14 @@ command_line read_command_line(const std::vector<std::string>& args) {
 }
 
 int run(const std::vector<std::string>& args) {
+  // The general table and the short number message belong to this run only.
+  const run_scope scope;
   const command_line cl = read_command_line(args);
   if (cl.db_name.empty() || cl.schlag.empty()) {
     show_usage();
     return 0;
   }
-  run_scope scope;
+  set_number_message(number_message::without_field_name);
   const std::string& dpath = cl.dpath;
 
   // Without a data path the tables are sought below the current directory.

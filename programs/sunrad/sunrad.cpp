@@ -5,6 +5,7 @@
 #include "cp437.h"
 #include "dbase_f.h"
 #include "numtext.h"
+#include "run_state.h"
 
 namespace talix::sunrad {
 
@@ -62,14 +63,6 @@ void say(const std::vector<std::string>& lines) {
     con().writeln(cp(line));
 }
 
-// Sets the short "<text> ist keine real-Zahl" message for this run and restores the usual one.
-struct short_number_message {
-  short_number_message() { set_number_message(number_message::without_field_name); }
-  ~short_number_message() { set_number_message(number_message::with_field_name); }
-  short_number_message(const short_number_message&) = delete;
-  short_number_message& operator=(const short_number_message&) = delete;
-};
-
 constexpr const char* abort_line = " Programmabbruch!";
 
 } // namespace
@@ -101,6 +94,7 @@ double global_radiation(const reference_table& table, int n, double s) {
 }
 
 int run(const std::vector<std::string>& args) {
+  const run_scope scope;
   if (args.size() != 3) {
     say({" Falsche Anzahl Parameter (<>3) fuer den Programmlauf zur",
          " Umrechnung Sonnenscheindauer in Globalstrahlung.", abort_line});
@@ -118,7 +112,8 @@ int run(const std::vector<std::string>& args) {
   const reference_table table = table_for_latitude(*phi);
   const std::string& name = args[1];
 
-  short_number_message message_style;
+  // A weather value that is no number is named without its field.
+  set_number_message(number_message::without_field_name);
   db_file weather(args[0] + name.substr(0, 8) + ".dbf");
   if (!weather.is_field("DATUM")) {
     say({" In der Datei " + name + ".dbf ist das Feld DATUM nicht vorhanden", abort_line});

@@ -61,7 +61,7 @@ field_result evaluate(const run_settings& rs, const job_entry& e) {
   con().clrscr();
   field_result r;
   statrec& s = r.st;
-  s = status_lesen(rs.dpath + "S__" + e.daba, e.recno);
+  s = status_lesen(rs.dpath + "S__" + e.daba, e.recno).info;
 
   root_growth roots{s.wutief, 0, 0};
   if (s.pnr != 0) {

@@ -18,6 +18,8 @@
 #include "numtext.h"
 #include "process.h"
 #include "text_util.h"
+#include "run_state.h"
+#include "tlx_util.h"
 #include "tlx_vars.h"
 
 namespace talix::prog {
@@ -171,6 +173,8 @@ void wait_key() {
 }
 
 int run(const std::vector<std::string>& args) {
+  // The parameter tables are closed after the output, however the run ends.
+  const run_scope scope;
   run_settings rs;
   if (file_exists(colour_file_name))
     rs.colours = parse_colours(open_or_abort(colour_file_open_name));
@@ -195,11 +199,9 @@ int run(const std::vector<std::string>& args) {
   } catch (...) {
     // The reports written before the stop stay: the file is kept, the printer gets them.
     rs.output->close_after_stop();
-    VAR_DONE();
     throw;
   }
   rs.output->close();
-  VAR_DONE();
   cursor_on();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "dbf_table.h"
 #include "numtext.h"
 #include "process.h"
+#include "run_state.h"
 #include "test_support.h"
 
 namespace talix {
@@ -55,10 +56,8 @@ stop expect_stop(const std::function<void()>& action, std::string_view keys = "\
 class dbase_f : public ::testing::Test {
 protected:
   void SetUp() override { install_virtual_console(); }
-  void TearDown() override {
-    set_number_message(number_message::with_field_name);
-    set_table_mapping(true);
-  }
+  void TearDown() override { set_table_mapping(true); }
+  const run_scope scope; // the number message a test sets ends with it
   std::string table(const std::vector<dbf_field>& fields,
                     const std::vector<std::vector<std::string>>& rows,
                     const std::string& name = "t.dbf") {
@@ -217,6 +216,25 @@ TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) 
   s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
   EXPECT_EQ(s.code, 0);
   EXPECT_EQ(s.row24, "Fehler: " + (dir / "fehlt.dbf") + " nicht gefunden");
+}
+
+// The short number message a program sets holds for its run only.
+TEST_F(dbase_f, number_message_holds_for_one_run) {
+  db_file t(table({{"SONN", 'N', 4, 1}}, {{""}}));
+  const auto row24 = [&] { return expect_stop([&] { t.get_real("SONN"); }, "").row24; };
+  {
+    const run_scope run;
+    set_number_message(number_message::without_field_name);
+    EXPECT_EQ(row24(), "Fehler:      ist keine real-Zahl");
+  }
+  EXPECT_EQ(row24(), "Fehler:      in SONN ist keine real-Zahl");
+  // Left set outside a run, it is not seen inside one, and is back after it.
+  set_number_message(number_message::without_field_name);
+  {
+    const run_scope run;
+    EXPECT_EQ(row24(), "Fehler:      in SONN ist keine real-Zahl");
+  }
+  EXPECT_EQ(row24(), "Fehler:      ist keine real-Zahl");
 }
 
 TEST_F(dbase_f, locate_searches_forward_from_the_current_record) {

@@ -4,6 +4,7 @@
 #include "cp437.h"
 #include "gtools.h"
 #include "process.h"
+#include "run_state.h"
 
 using namespace talix;
 
@@ -24,10 +25,7 @@ int halt_with_key(int code, virtual_presenter*& keys) {
 
 class HaltTest : public ::testing::Test {
 protected:
-  void TearDown() override {
-    set_halt_edition(halt_edition::current);
-    gtools().no_wait_after_error = false;
-  }
+  const run_scope scope; // the edition and the wait setting of a test end with it
 };
 
 } // namespace
@@ -140,4 +138,23 @@ TEST_F(HaltTest, EndOfInputDoesNotHang) {
     EXPECT_EQ(end.code(), 8);
   }
   EXPECT_EQ(keys.waits, 1);
+}
+
+// The edition of the error table and the window tools' settings hold for one run only.
+TEST_F(HaltTest, EditionAndWindowSettingsHoldForOneRun) {
+  set_halt_edition(halt_edition::resgraph);
+  gtools().normal = 0x70;
+  gtools().no_wait_after_error = true;
+  {
+    const run_scope run;
+    EXPECT_EQ(halt_text(15), cp(" TEC 15:  Fehler beim Zugriff auf einen Status im Katalog  "));
+    EXPECT_EQ(gtools().normal, 0x1F);
+    EXPECT_FALSE(gtools().no_wait_after_error);
+    set_halt_edition(halt_edition::packcat);
+    gtools().last_key = key::esc;
+  }
+  EXPECT_EQ(halt_text(15), cp(" TEC 15:  Fehler beim Zugriff auf einen Status im Catalog  "));
+  EXPECT_EQ(gtools().normal, 0x70);
+  EXPECT_TRUE(gtools().no_wait_after_error);
+  EXPECT_EQ(gtools().last_key, 0);
 }

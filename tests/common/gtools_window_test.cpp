@@ -5,6 +5,7 @@
 #include "console.h"
 #include "cp437.h"
 #include "gtools.h"
+#include "run_state.h"
 
 using namespace talix;
 
@@ -23,10 +24,8 @@ void fill_pattern() {
 
 class WindowTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    keys = &install_virtual_console();
-    gtools() = gtools_state{};
-  }
+  void SetUp() override { keys = &install_virtual_console(); }
+  const run_scope scope; // each test starts with the default colours and no last key
   virtual_presenter* keys = nullptr;
   const screen_model& screen() { return con().screen(); }
 };

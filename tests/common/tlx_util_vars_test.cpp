@@ -5,6 +5,7 @@
 
 #include "cp437.h"
 #include "dbf_table.h"
+#include "run_state.h"
 #include "test_support.h"
 #include "tlx_util.h"
 
@@ -32,8 +33,8 @@ protected:
   }
   // The sysdat path as the programs pass it: DOS style, ending in a backslash, other case.
   std::string path() const { return dir.path().string() + "\\SYSDAT\\"; }
-  void TearDown() override { VAR_DONE(); }
   scratch_dir dir;
+  const run_scope scope; // closes the tables a test opens, before its folder goes
 };
 
 TEST_F(sysdat, VAR_INIT_opens_the_four_tables_and_selects_NORM) {
@@ -46,6 +47,31 @@ TEST_F(sysdat, VAR_INIT_opens_the_four_tables_and_selects_NORM) {
   EXPECT_EQ(v.plantparm->feld1(), "PFLANZE");
   EXPECT_EQ(v.opsparm->feld1(), "OPSNAME");
   EXPECT_EQ(v.pest_parm->feld1(), "MITTEL");
+}
+
+// The tables a run opens are closed when it ends, also when it stops, and the tables open
+// before it are there again.
+TEST_F(sysdat, parameter_tables_belong_to_one_run) {
+  VAR_INIT(path());
+  const parmspace* outer = vars().allg_parm.get();
+  {
+    const run_scope run;
+    EXPECT_EQ(vars().allg_parm, nullptr);
+    EXPECT_FALSE(vars().parmok);
+    VAR_INIT(path());
+    EXPECT_NE(vars().allg_parm, nullptr);
+  }
+  EXPECT_EQ(vars().allg_parm.get(), outer);
+  EXPECT_EQ(vars().parmbez, "NORM");
+
+  write_general({{"TEST", " 99.0", "0.1"}});
+  const auto [code, text] = test::run_to_end([&] {
+    const run_scope run;
+    VAR_INIT(path());
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(vars().allg_parm.get(), outer);
+  EXPECT_TRUE(vars().parmok);
 }
 
 TEST_F(sysdat, VAR_INIT_without_NORM_ends_with_code_1) {

@@ -263,10 +263,10 @@ TEST_F(CatalogTest, AppendsStartChainsAndContinuesThem) {
   EXPECT_EQ(link_at(file, 3, 1), 4);
   EXPECT_EQ(element_bytes(file, 3).substr(4), element_bytes(before, 3).substr(4));
 
-  const statrec s = status_lesen(cat, 3);
-  EXPECT_EQ(s.tag, 2);
-  EXPECT_EQ(satz_vor(), 1);
-  EXPECT_EQ(satz_next(), 4);
+  const status_element read = status_lesen(cat, 3);
+  EXPECT_EQ(read.info.tag, 2);
+  EXPECT_EQ(read.vor, 1);
+  EXPECT_EQ(read.next, 4);
 
   // An emptied file gets its element 0 back before the first status.
   const std::string emptied = path("S__LEER.stc");
@@ -283,8 +283,10 @@ TEST_F(CatalogTest, ReadingBeyondTheLastElementStopsWithError15) {
   int n = -1;
   for (int i = 0; i < 3; ++i)
     status_schreiben(cat, status_of("___10", i), n);
-  EXPECT_EQ(status_lesen(cat, 3).tag, 2);
-  EXPECT_EQ(satz_next(), -1);
+  const status_element last = status_lesen(cat, 3);
+  EXPECT_EQ(last.info.tag, 2);
+  EXPECT_EQ(last.vor, 2);
+  EXPECT_EQ(last.next, -1);
 
   const auto beyond = run_to_end([&] { status_lesen(cat, 4); });
   EXPECT_EQ(beyond.code, 15);
@@ -297,13 +299,28 @@ TEST_F(CatalogTest, ReadingBeyondTheLastElementStopsWithError15) {
   const auto below = run_to_end([&] { status_lesen(cat, -2); });
   EXPECT_EQ(below.code, 15);
   EXPECT_NE(below.transcript.find(cp(" Zugriff auf Satz   -2 nicht möglich")), std::string::npos);
+
+  // The catalog is named as the caller gave it, without the extension it was opened with, when
+  // reading and when appending to an element beyond the end.
+  const std::string given = path("S__DEMO");
+  const auto read = run_to_end([&] { status_lesen(given, 5); });
+  EXPECT_EQ(read.code, 15);
+  EXPECT_EQ(read.transcript.substr(0, read.transcript.find(" TEC")),
+            cp("Statusdatei " + given + " enthält nur    3 Sätze !\n" +
+               " Zugriff auf Satz    5 nicht möglich\n ! Abbruch unvermeidbar !\n"));
+  int after = 7;
+  const auto append = run_to_end([&] { status_schreiben(given, status_of("___10", 3), after); });
+  EXPECT_EQ(append.code, 15);
+  EXPECT_EQ(append.transcript.substr(0, append.transcript.find(" TEC")),
+            cp("Statusdatei " + given + " enthält nur    3 Sätze !\n" +
+               " Zugriff auf Satz    7 nicht möglich\n ! Abbruch unvermeidbar !\n"));
 }
 
 TEST_F(CatalogTest, NamesWithoutFullStopOpenTheStcFileWhateverItsCase) {
   const std::string stored = path("S__DEMO.stc");
   write_file(stored, std::string(885, '\0') + element(-1, -1, status_of("___10", 7)));
   for (const char* given : {"S__DEMO", "S__DEMO.STC", "s__demo"}) {
-    EXPECT_EQ(status_lesen(path(given), 1).tag, 7) << given;
+    EXPECT_EQ(status_lesen(path(given), 1).info.tag, 7) << given;
     EXPECT_EQ(get_cat_dir(path(given)).size(), 1u) << given;
   }
 }
@@ -338,7 +355,8 @@ TEST_F(CatalogTest, RefusedAppendLeavesTheFileAsItWas) {
   const auto refused = run_to_end([&] { status_schreiben(full, status_of("___10", 1), start); });
   EXPECT_EQ(refused.code, 15);
   EXPECT_EQ(std::filesystem::file_size(full), 885u * 32768);
-  EXPECT_NE(refused.transcript.find(cp("ist voll (32767 Sätze)")), std::string::npos);
+  EXPECT_NE(refused.transcript.find(cp("Statusdatei " + full + " ist voll (32767 Sätze)")),
+            std::string::npos);
 }
 
 TEST_F(CatalogTest, DirectoryListsEveryChainAndCountsOnlyTheFirstOfAField) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 
 #include "numtext.h"
 
@@ -37,7 +38,7 @@ TEST(FormatFixed, RightAlignsRoundsHalvesAwayAndNeverCuts) {
   EXPECT_EQ(format_fixed(0.125, 6, 2), "  0.13");
   EXPECT_EQ(format_fixed(-0.125, 6, 2), " -0.13");
   EXPECT_EQ(format_fixed(2.5, 3, 0), "  3");
-  EXPECT_EQ(format_fixed(-0.001, 5, 2), " 0.00");
+  EXPECT_EQ(format_fixed(-0.001, 5, 2), "-0.00");
   EXPECT_EQ(format_fixed(123456.7, 4, 1), "123456.7");
   EXPECT_EQ(format_int(-12, 4), " -12");
   EXPECT_EQ(format_int(12345, 4), "12345");
@@ -59,7 +60,7 @@ TEST(FormatFixed, RoundsTheDecimalTextOfTheValue) {
       {2.5, 0, "3"},          {-2.5, 0, "-3"},
       {0.5, 0, "1"},          {9.995, 2, "10.00"},
       {-9.95, 1, "-10.0"},    {0.049, 1, "0.0"},
-      {-0.04, 1, "0.0"},      {7.0, 3, "7.000"},
+      {-0.04, 1, "-0.0"},     {7.0, 3, "7.000"},
       {1e-7, 2, "0.00"},      {123.0, 0, "123"},
       {5e-324, 0, "0"},       {0.30000000000000004, 2, "0.30"},
   };
@@ -70,4 +71,34 @@ TEST(FormatFixed, RoundsTheDecimalTextOfTheValue) {
   std::snprintf(big, sizeof big, "%.2f", 1e307);
   EXPECT_EQ(format_fixed(1e307, 0, 2), big);
   EXPECT_EQ(format_fixed(-1e20, 27, 1), "   -100000000000000000000.0");
+}
+
+// A negative value keeps its minus sign also when it rounds to zero; an exact zero, negative zero
+// included, and a positive value that rounds to zero have none. One column per width and decimal
+// count the programs write: report (4.0) (5.0) (5.1), weather table (6.1), browser (7.1) (8.0)
+// (8.1), generator parameters (7.1) and (7.4).
+TEST(FormatFixed, SignAroundZeroInEveryColumnTheProgramsWrite) {
+  struct column {
+    int width, decimals;
+  };
+  constexpr column columns[] = {{4, 0}, {5, 0}, {5, 1}, {6, 1}, {7, 1}, {7, 4}, {8, 0}, {8, 1}};
+  struct {
+    double value;
+    const char* text[std::size(columns)];
+  } cases[] = {
+      {0.0, {"   0", "    0", "  0.0", "   0.0", "    0.0", " 0.0000", "       0", "     0.0"}},
+      {-0.0, {"   0", "    0", "  0.0", "   0.0", "    0.0", " 0.0000", "       0", "     0.0"}},
+      {-0.00003,
+       {"  -0", "   -0", " -0.0", "  -0.0", "   -0.0", "-0.0000", "      -0", "    -0.0"}},
+      {0.00003, {"   0", "    0", "  0.0", "   0.0", "    0.0", " 0.0000", "       0", "     0.0"}},
+      {-0.04, {"  -0", "   -0", " -0.0", "  -0.0", "   -0.0", "-0.0400", "      -0", "    -0.0"}},
+      {-0.05, {"  -0", "   -0", " -0.1", "  -0.1", "   -0.1", "-0.0500", "      -0", "    -0.1"}},
+      {-0.49, {"  -0", "   -0", " -0.5", "  -0.5", "   -0.5", "-0.4900", "      -0", "    -0.5"}},
+      {-0.5, {"  -1", "   -1", " -0.5", "  -0.5", "   -0.5", "-0.5000", "      -1", "    -0.5"}},
+      {-5e-324, {"  -0", "   -0", " -0.0", "  -0.0", "   -0.0", "-0.0000", "      -0", "    -0.0"}},
+  };
+  for (const auto& c : cases)
+    for (std::size_t i = 0; i < std::size(columns); ++i)
+      EXPECT_EQ(format_fixed(c.value, columns[i].width, columns[i].decimals), c.text[i])
+          << c.value << " in (" << columns[i].width << "." << columns[i].decimals << ")";
 }

@@ -8,6 +8,7 @@
 #include "cp437.h"
 #include "dbparm.h"
 #include "real6.h"
+#include "run_state.h"
 #include "soil_fixture.h"
 #include "test_support.h"
 #include "tlx_vars.h"
@@ -27,7 +28,6 @@ double r6(double x) {
 class profile_test : public ::testing::Test {
 protected:
   void SetUp() override { install_virtual_console(); }
-  void TearDown() override { vars().allg_parm.reset(); }
   // The general table as the prognosis has it: open, standing on set NORM.
   void open_general() {
     vars().allg_parm = std::make_unique<parmspace>(sysdat() + "TLXAPARM.DBF");
@@ -42,6 +42,7 @@ protected:
     return soilprofil(sysdat(), site, v);
   }
   scratch_dir dir;
+  const run_scope scope; // closes the general table a test opens, before its folder goes
 };
 
 TEST_F(profile_test, layers_take_their_horizon_and_the_last_layer_fills_the_rest) {

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "dbparm.h"
+#include "run_state.h"
 #include "soil_fixture.h"
 #include "soilprf3.h"
 #include "test_support.h"
@@ -28,7 +29,6 @@ protected:
     db.profiles.push_back({"ELF", {3, 11}, {"AP", "BV"}});
     db.profiles.push_back({"EINS", {1}, {"AP"}});
   }
-  void TearDown() override { vars().allg_parm.reset(); }
   soilprofil profile(const std::string& site) {
     db.write(dir.path().string());
     vars().allg_parm = std::make_unique<parmspace>(dir / "sysdat/TLXAPARM.DBF");
@@ -38,6 +38,7 @@ protected:
     return soilprofil(dir / "sysdat/", site);
   }
   scratch_dir dir;
+  const run_scope scope; // closes the general table a test opens, before its folder goes
   soil_db db;
   sysstat s;
 };

@@ -20,6 +20,7 @@
 #include "process.h"
 #include "real6.h"
 #include "text_util.h"
+#include "run_state.h"
 #include "tlx_util.h"
 #include "tlx_vars.h"
 
@@ -178,8 +179,9 @@ int simulate(const options& o) {
 
   const std::string catalog = o.dpath + "S__" + o.db_name + ".stc";
   if (!file_exists(catalog)) throw data_problem("catalog " + catalog + " does not exist");
-  statrec s = status_lesen(catalog, static_cast<int>(end));
-  if (satz_next() != -1)
+  const status_element last = status_lesen(catalog, static_cast<int>(end));
+  statrec s = last.info;
+  if (last.next != no_link)
     throw data_problem("element " + std::to_string(end) + " (STATUSEND of " + o.schlag +
                        ") is not the end of its chain");
   if (s.schlag != o.schlag.substr(0, 6))
@@ -464,9 +466,7 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   // The tables of this run are closed however it ends.
-  struct closer {
-    ~closer() { VAR_DONE(); }
-  } close_tables;
+  const run_scope scope;
   try {
     return simulate(o);
   } catch (const data_problem& e) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "catlook.h"
@@ -286,6 +287,33 @@ TEST(CatlookNitrogen, VdatenWithAMissingParameterTableEndsWithTheTableMessage) {
       << keys.transcript;
   // It ends there: no status screen was drawn.
   EXPECT_EQ(keys.transcript.find("Schlag:"), std::string::npos) << keys.transcript;
+}
+
+// Runs one after another in one process, one of them stopped by a numbered error, show the same
+// screens: the parameter tables and the window tools' settings of a run end with it.
+TEST(CatlookRuns, ASecondRunInTheProcessShowsWhatTheFirstShowed) {
+  fixture_catalog cat;
+  write_sysdat(cat.dir.path().string());
+  vdaten_guard vdaten(cat.dir.path().string() + "/");
+  using cells = decltype(screen_model::cells);
+  const auto browse = [&] {
+    auto& keys = install_recording_console();
+    keys.push_extended(key::pgdn);
+    keys.push_extended(key::pgdn);
+    keys.push_extended(key::pgup);
+    keys.push_keys("\x1b");
+    const int code = run_catlook({cat.name, "4", "x"});
+    std::vector<cells> shown;
+    for (const screen_model& s : keys.screens)
+      shown.push_back(s.cells);
+    return std::tuple{code, keys.transcript, shown};
+  };
+  const auto first = browse();
+  EXPECT_EQ(std::get<0>(first), 0);
+  ASSERT_FALSE(std::get<2>(first).empty());
+  install_recording_console();
+  EXPECT_EQ(run_catlook({cat.name, "9"}), 15);
+  EXPECT_EQ(browse(), first);
 }
 
 TEST(CatlookErrors, MissingCatalogAndElementsOutsideItStopWithNumberedErrors) {

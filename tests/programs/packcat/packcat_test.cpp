@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "catgen.h"
 #include "console.h"
 #include "cp437.h"
+#include "gtools.h"
 #include "packcat.h"
 #include "process.h"
 #include "test_support.h"
@@ -174,6 +176,25 @@ TEST(PackcatTest, CompactsTheExampleCatalog) {
   // Nothing else is left behind.
   EXPECT_EQ(names_in(dir.path()),
             (std::vector<std::string>{"CATALOG.$$$", "S__DEMO.bak", "S__DEMO.stc"}));
+}
+
+// Runs one after another in one process, one of them stopped, compact alike; PACKCAT's edition
+// of the error table ends with its run, so TEC 100, which that edition lacks, has its text again.
+TEST(PackcatTest, ASecondRunInTheProcessCompactsLikeTheFirst) {
+  const auto compact = [] {
+    scratch_dir dir;
+    write_file(dir / "S__DEMO.stc", example_catalog());
+    const outcome o = run_packcat(dir, {"S__DEMO"});
+    return std::tuple{o.code, o.transcript, read_file(dir / "S__DEMO.stc"),
+                      read_file(dir / "S__DEMO.bak"), read_file(dir / "CATALOG.$$$")};
+  };
+  const auto first = compact();
+  EXPECT_EQ(std::get<0>(first), 0);
+  EXPECT_EQ(std::get<2>(first), example_compacted());
+  scratch_dir empty;
+  EXPECT_EQ(run_packcat(empty, {"S__NIX"}).code, 1);
+  EXPECT_EQ(compact(), first);
+  EXPECT_EQ(halt_text(100), cp(" TEC 100: Fehler bei der Auswertung der FDA-Datei "));
 }
 
 TEST(PackcatTest, NameWithOrWithoutExtensionFromCommandLineOrKeyboard) {

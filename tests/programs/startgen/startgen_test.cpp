@@ -7,6 +7,7 @@
 #include <functional>
 #include <numbers>
 #include <sstream>
+#include <tuple>
 
 #include "console.h"
 #include "cp437.h"
@@ -15,6 +16,7 @@
 #include "real6.h"
 #include "soil_fixture.h"
 #include "test_support.h"
+#include "tlx_vars.h"
 #include "tlxstat.h"
 
 namespace talix {
@@ -234,6 +236,28 @@ TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
     EXPECT_FALSE(fs::exists(d / "S__TEST.stc"));
     EXPECT_EQ(read_file(d / "FDATEST.DBF"), fda_before);
   }
+}
+
+// Runs one after another in one process, one of them stopped from deep inside, write the same
+// start status: the general table and the short number message of a run end with it.
+TEST_F(startgen_test, a_second_run_in_the_process_writes_what_the_first_wrote) {
+  const auto start = [&](const soil_db& data) {
+    scratch_dir d;
+    data.write(d.path().string());
+    screen = &install_virtual_console();
+    const int code = run({"DB=TEST", "S=___10", "PTH=" + d.path().string()});
+    const std::string cat = d / "S__TEST.stc";
+    return std::tuple{code, screen->transcript, fs::exists(cat) ? read_file(cat) : "",
+                      read_file(d / "FDATEST.DBF")};
+  };
+  soil_db stopping = default_db();
+  stopping.horizon_fields_left_out = {"FAT"};
+  const auto first = start(db);
+  EXPECT_EQ(std::get<0>(first), 0);
+  EXPECT_EQ(std::get<2>(first).size(), 2u * status_element_size);
+  EXPECT_EQ(std::get<0>(start(stopping)), 19);
+  EXPECT_EQ(start(db), first);
+  EXPECT_EQ(vars().allg_parm, nullptr);
 }
 
 TEST_F(startgen_test, element_number_that_does_not_fit_the_field_is_refused_before_append) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "cp437.h"
+#include "dbase_f.h"
 #include "dbf_table.h"
 #include "sunrad.h"
 #include "test_support.h"
@@ -139,6 +141,27 @@ TEST(sunrad_run, fills_GLOB_of_every_record_and_leaves_everything_else) {
   // A second run finds the same values.
   EXPECT_EQ(run_here({dir.path().string() + "/", "WETTER", "50.5"}).code, 0);
   EXPECT_EQ(read_file(dir / "WETTER.DBF"), expected);
+}
+
+// Runs one after another in one process, one of them stopped by a table error, fill the same
+// values; the short number message of a run ends with it.
+TEST(sunrad_run, a_second_run_in_the_process_fills_what_the_first_filled) {
+  scratch_dir dir;
+  const auto fill = [&] {
+    write_weather(dir / "WETTER.DBF", days_in);
+    const outcome o = run_here({dir.path().string() + "/", "WETTER", "50.5"});
+    return std::tuple{o.code, o.text, read_file(dir / "WETTER.DBF")};
+  };
+  const auto first = fill();
+  EXPECT_EQ(std::get<0>(first), 0);
+  write_weather(dir / "W.DBF", {{"19970101", "  1.0", "     ", ""}});
+  EXPECT_NE(run_here({dir.path().string() + "/", "W", "50.5"}).text.find("Fehler:       ist"),
+            std::string::npos);
+  EXPECT_EQ(fill(), first);
+  // Outside a run a number message names its field again.
+  db_file w(dir / "W.DBF");
+  const test::ending e = test::run_to_end([&] { w.get_real("SONN"); });
+  EXPECT_NE(e.transcript.find("in SONN ist keine real-Zahl"), std::string::npos) << e.transcript;
 }
 
 TEST(sunrad_run, latitudes_beyond_the_outer_columns_take_them_unchanged) {

@@ -140,6 +140,36 @@ TEST(FieldReport, WideValuesPushTheLineAndEveryPrintedLineGetsThePrefix) {
   EXPECT_EQ(c.lines[15], "");
 }
 
+// A small negative value keeps its minus sign when it rounds to zero in its column.
+TEST(FieldReport, SmallNegativeValuesKeepTheirSign) {
+  {
+    report_case c("OUT.PXT");
+    field_result r = crop(100);
+    r.n_suppl = -0.3;
+    field_report(c.rs, entry(-0.04), r);
+    EXPECT_EQ(c.lines,
+              with_table({"", "Schlag:___10/Weizenfeld   -   Status am 09.04.24",
+                          "Bestand: W-WEIZEN         erwarteter N-Entzug :  180 kg/ha",
+                          "aktueller  N-Entzug                                :   20 kg/ha",
+                          "erwartete Stickstoffnachlieferung                  :   -0 kg/ha",
+                          "tolerierter N-Rest                                 : -0.0 kg/ha",
+                          "maximale umweltverträgliche N-Düngung bis 18.07.24 :  60 kg/ha"}));
+  }
+  {
+    report_case c("OUT.PXT");
+    field_result r = no_crop();
+    r.n_avail = -0.4;
+    field_report(c.rs, entry(), r);
+    EXPECT_EQ(
+        c.lines,
+        with_table({"", "Schlag:___10/Weizenfeld   -   Status am 09.04.24",
+                    "zur Zeit kein Bestand mit nennenswertem N-Aufnahmevermögen",
+                    "für den kommenden Monat wird eine N-Nachlieferung von  -0 kg/ha erwartet",
+                    "Auswaschungsrisiko:",
+                    "bei 100 mm Wasserüberschuß werden voraussichtlich   0 kg/ha N verlagert"}));
+  }
+}
+
 TEST(PageHeader, BoxedHeaderOnThePrinterOnly) {
   report_case printer("LPT1", "        ");
   printer.rs.page_no = 11;

@@ -4,16 +4,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "console.h"
 #include "cp437.h"
-#include "fixture_db.h"
 #include "gtools.h"
 #include "prognose.h"
 #include "report.h"
+#include "run_state.h"
 #include "test_support.h"
 #include "tlx_vars.h"
 #include "tlxprog.h"
+#include "tlxprog_db.h"
 
 namespace talix::prog {
 namespace {
@@ -192,7 +194,9 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
        "___10 LS1 TEST 10" + tail,
        {},
        15,
-       " Zugriff auf Satz   10 nicht m\x94glich"},
+       "Statusdatei " + dir.path().string() +
+           "\\S__TEST enth\x84lt nur    9 S\x84tze !\n"
+           " Zugriff auf Satz   10 nicht m\x94glich\n"},
       {"plant set missing",
        "___60 LS1 TEST 6" + tail,
        {},
@@ -228,6 +232,22 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
     // The report file is there, empty: no field was reported.
     EXPECT_EQ(read_file(dir / "STOP.PXT"), "");
   }
+}
+
+// Runs one after another in one process, one of them stopped from deep inside, give the same
+// report and screen: the parameter tables of a run end with it.
+TEST_F(Tlxprog, ASecondRunInTheProcessReportsWhatTheFirstDid) {
+  write_file(dir / "STOP.PRO", "___60 LS1 TEST 6 0.1 4 -1.2 Feld 20\r\n");
+  const auto report = [&] {
+    const auto o = run_here({"PFAD=" + dir.path().string(), "job.pro", dir / "test.pxt"});
+    return std::tuple{o.code, o.screen, read_file(dir / "TEST.PXT")};
+  };
+  const auto first = report();
+  EXPECT_EQ(std::get<0>(first), 0);
+  EXPECT_EQ(std::get<2>(first), fixture_file("TEST.PXT"));
+  EXPECT_EQ(run_here({"PFAD=" + dir.path().string(), "stop.pro", dir / "stop.pxt"}).code, 5);
+  EXPECT_EQ(report(), first);
+  EXPECT_EQ(vars().allg_parm, nullptr);
 }
 
 TEST_F(Tlxprog, RunsWithoutJobEndQuietly) {
@@ -268,6 +288,7 @@ TEST_F(Tlxprog, AStopKeepsTheReportsWrittenBeforeIt) {
 
 TEST_F(Tlxprog, SoilPhysicsFollowsTheTopsoilCarbon) {
   install_virtual_console();
+  const run_scope scope;
   VAR_INIT(dir / "SYSDAT/");
   statrec s;
   s.aos = {0, 500, 500, 400, 0, 0, 0};
@@ -297,7 +318,6 @@ TEST_F(Tlxprog, SoilPhysicsFollowsTheTopsoilCarbon) {
     EXPECT_DOUBLE_EQ(kurz.tsd[i], kurz.tsd_0[i]);
     EXPECT_NE(kurz.ct[i], kurz.ct_0[i]);
   }
-  VAR_DONE();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "console.h"
 #include "dbf_table.h"
 #include "dbparm.h"
+#include "run_state.h"
 #include "soil_fixture.h"
 #include "soilprf3.h"
 #include "test_support.h"
@@ -44,7 +45,7 @@ protected:
     delete dir;
     dir = nullptr;
   }
-  void TearDown() override { VAR_DONE(); }
+  const run_scope scope; // closes the tables a test opens
   static std::string db(const std::string& name) { return (dir->path() / "db" / name).string(); }
   static inline scratch_dir* dir = nullptr;
   static inline std::string log;
@@ -66,12 +67,13 @@ TEST_F(demo_test, fields_show_growing_resting_and_no_crop_on_the_prognosis_day) 
   std::map<std::string, int> ends;
   for (std::size_t r = 0; r < fda.rows.size(); ++r) {
     const int end = std::stoi(value(r, "STATUSEND"));
-    const statrec s = status_lesen(db("S__DEMO.stc"), end);
+    const status_element last = status_lesen(db("S__DEMO.stc"), end);
+    const statrec& s = last.info;
     SCOPED_TRACE(s.schlag);
     ends[s.schlag] = end;
     EXPECT_EQ(s.tag, 75); // 15 March 2024
     EXPECT_EQ(s.jahr, 2024);
-    EXPECT_EQ(satz_next(), -1);
+    EXPECT_EQ(last.next, -1);
     ASSERT_TRUE(expected.count(s.schlag));
     switch (expected.at(s.schlag)) {
     case growing:
@@ -144,8 +146,7 @@ TEST_F(demo_test, catlook_browses_a_demo_chain_with_its_nitrogen_sum) {
   // straw.
   const std::string end = test::field_text(db("FDADEMO.DBF"), 1, "STATUSEND");
   ASSERT_EQ(test::field_text(db("FDADEMO.DBF"), 1, "STATUSANF"), "1");
-  status_lesen(db("S__DEMO.stc"), 1);
-  const std::string successor = std::to_string(satz_next());
+  const std::string successor = std::to_string(status_lesen(db("S__DEMO.stc"), 1).next);
   const auto r =
       test::run_program("catlook", {"S__DEMO", end, "x"}, db(""), "\x1b[6~", {"VDATEN=" + db("")});
   EXPECT_EQ(r.exit_code, 0) << r.err;
