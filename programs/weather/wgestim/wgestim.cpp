@@ -10,6 +10,7 @@
 #include "numtext.h"
 #include "output_file.h"
 #include "process.h"
+#include "run_state.h"
 #include "text_util.h"
 #include "weather_screen.h"
 
@@ -48,15 +49,6 @@ std::string month_text(int m) {
 std::string_view month_characters(std::string_view date) {
   return date.substr(std::min<std::size_t>(4, date.size()), 2);
 }
-
-// A number field's text that is no number ends the run with the field text followed by
-// " ist keine real-Zahl", without the field name; the usual wording comes back afterwards.
-struct short_number_message {
-  short_number_message() { set_number_message(number_message::without_field_name); }
-  ~short_number_message() { set_number_message(number_message::with_field_name); }
-  short_number_message(const short_number_message&) = delete;
-  short_number_message& operator=(const short_number_message&) = delete;
-};
 
 // db_file ends a table error with exit code 0. WGESTIM ends it with 1 when the table is not there
 // and 18 otherwise; `missing` tells the caller which table was opened last.
@@ -331,10 +323,12 @@ generator_parameters estimate(month_lists& days) {
 }
 
 int run(const std::vector<std::string>& args) {
+  const run_scope scope;
   if (args.size() != 3) stop(usage_lines(usage), exit_usage);
   const std::string& data_directory = args[0];
   const std::string& list_directory = args[1];
-  short_number_message message_style;
+  // A weather value that is no number is named without its field.
+  set_number_message(number_message::without_field_name);
   table_opening tables;
   try {
     con().clrscr();

@@ -5,6 +5,7 @@
 
 #include "numtext.h"
 #include "output_file.h"
+#include "run_state.h"
 #include "weather_screen.h"
 
 namespace talix::weather::wginfo {
@@ -98,6 +99,7 @@ std::string info_text(const annual_values& a) {
 }
 
 int run(const std::vector<std::string>& args) {
+  const run_scope scope;
   if (args.size() != 2) stop(usage_lines(usage), exit_usage);
   const std::string& directory = args[0];
   const auto p =

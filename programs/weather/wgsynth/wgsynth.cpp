@@ -8,6 +8,7 @@
 #include "numtext.h"
 #include "output_file.h"
 #include "process.h"
+#include "run_state.h"
 #include "weather_screen.h"
 
 namespace talix::weather::wgsynth {
@@ -174,6 +175,7 @@ std::uint32_t clock_seed(int hour, int minute, int second, int millisecond) {
 }
 
 int run(const std::vector<std::string>& args) {
+  const run_scope scope;
   if (args.size() != 4) stop(usage_lines(usage), exit_usage);
   const std::string& directory = args[0];
   con().clrscr();

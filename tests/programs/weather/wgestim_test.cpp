@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "cp437.h"
+#include "dbase_f.h"
 #include "dbf_table.h"
 #include "parameter_file.h"
 #include "test_support.h"
@@ -340,6 +341,24 @@ TEST(wgestim_run, every_halt_keeps_the_old_parameter_file) {
       EXPECT_EQ(o.failure, message) << c.what;
     EXPECT_EQ(read_file(w.dir / "EST.per"), "old") << c.what;
   }
+}
+
+// WGESTIM names a value that is no number without its field; after its run, stopped or not,
+// other table readers name the field again.
+TEST(wgestim_run, the_short_number_message_lasts_for_the_run_only) {
+  weather_dir w;
+  w.years.resize(1);
+  w.years[0][3].glob = NAN;
+  w.write_tables({"W1997"});
+  EXPECT_NE(w.run_estimation().text.find("Fehler:        ist keine real-Zahl"), std::string::npos);
+  const talix::test::ending after = talix::test::run_to_end([&] {
+    db_file table(w.dir / "W1997.DBF");
+    table.go_to(4);
+    table.get_real("GLOB");
+  });
+  EXPECT_NE(to_utf8(after.transcript).find("Fehler:        in GLOB ist keine real-Zahl"),
+            std::string::npos)
+      << after.transcript;
 }
 
 TEST(wgestim_program, output_streams_exit_codes_help_and_version) {
