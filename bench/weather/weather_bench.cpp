@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,6 @@
 #include "bench_support.h"
 #include "console.h"
 #include "dbase_f.h"
-#include "dbf_table.h"
 #include "numtext.h"
 #include "parameter_file.h"
 #include "wgestim.h"
@@ -82,10 +82,12 @@ void write_whole(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Empties a folder but for the parameter file, so every timed run creates its files anew.
+// Empties a folder but for the parameter file, so every timed run creates its files anew, and
+// brings everything written so far to the disk, so no timed run pays for another one's data.
 void clear(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir))
     if (e.path().extension() != ".per") fs::remove(e.path());
+  ::sync();
 }
 
 double seconds_of(const std::function<void()>& work) {
@@ -177,7 +179,22 @@ int main(int argc, char** argv) {
     years.push_back(read_whole(synth / ("sim" + std::to_string(j) + ".txt")));
     bytes += years.back().size();
   }
-  std::vector<double> synth_times, plain_times, durable_times;
+  // The generation alone, into memory: what WGSYNTH computes besides its files.
+  const generator_parameters parameters = station();
+  std::array<talix::weather::wgsynth::month_coefficients, 12> months;
+  for (int m = 1; m <= 12; ++m)
+    months[static_cast<std::size_t>(m - 1)] = *talix::weather::wgsynth::coefficients(parameters, m);
+  const auto generate = [&] {
+    auto state = talix::weather::wgsynth::start_state(parameters, 5);
+    std::size_t n = 0;
+    for (int j = 1; j <= synth_years; ++j)
+      n += talix::weather::wgsynth::simulate_year(*state, parameters, months, j).size();
+    if (n != bytes) {
+      std::fprintf(stderr, "the generation differs from the run\n");
+      std::exit(2);
+    }
+  };
+  std::vector<double> synth_times, plain_times, durable_times, generate_times;
   for (int round = 0; round < rounds; ++round) {
     clear(plain);
     plain_times.push_back(seconds_of([&] { write_plainly(plain, years); }));
@@ -188,6 +205,7 @@ int main(int argc, char** argv) {
     }));
     clear(durable);
     durable_times.push_back(seconds_of([&] { write_durably(durable, years); }));
+    generate_times.push_back(seconds_of(generate));
   }
 
   // WGESTIM: 100 of those years as weather tables, one per year.
@@ -207,21 +225,24 @@ int main(int argc, char** argv) {
                       talix::format_fixed(r, 6, 1)});
     }
     const std::string name = "W" + std::to_string(year);
-    talix::write_dbf(
+    talix::db_file::create(
         (tables / (name + ".dbf")).string(),
         {{"DATUM", 'D', 8, 0}, {"LTEM", 'N', 5, 1}, {"NIED", 'N', 5, 1}, {"GLOB", 'N', 6, 1}}, rows,
-        talix::dbf_date{1997, 3, 1});
+        talix::table_date{1997, 3, 1});
     names.push_back({name});
   }
-  talix::write_dbf((tables / "datlst.dbf").string(), {{"DATNAME", 'C', 12, 0}}, names,
-                   talix::dbf_date{1997, 3, 1});
+  talix::db_file::create((tables / "datlst.dbf").string(), {{"DATNAME", 'C', 12, 0}}, names,
+                         talix::table_date{1997, 3, 1});
   const std::string tables_prefix = tables.string() + "/";
   std::vector<double> estimate_times, read_times, per_times;
   double checksum = 0;
   const std::string per = read_whole(synth / "STATION.per");
   for (int round = 0; round < rounds; ++round) {
+    ::sync();
     read_times.push_back(seconds_of([&] { checksum += read_tables(tables); }));
+    ::sync();
     per_times.push_back(seconds_of([&] { write_durably(durable, {per}); }));
+    ::sync();
     estimate_times.push_back(seconds_of([&] {
       run_program(talix::weather::wgestim::run, {tables_prefix, tables_prefix, "EST"});
     }));
@@ -231,6 +252,7 @@ int main(int argc, char** argv) {
   const double plain_time = talix::bench::median(plain_times);
   const double synth_time = talix::bench::median(synth_times);
   const double durable_time = talix::bench::median(durable_times);
+  const double generate_time = talix::bench::median(generate_times);
   const double read_time = talix::bench::median(read_times);
   const double estimate_time = talix::bench::median(estimate_times);
   const double per_time = talix::bench::median(per_times);
@@ -238,9 +260,11 @@ int main(int argc, char** argv) {
   std::printf("WGSYNTH, %d years, %zu bytes in %d files\n", synth_years, bytes, synth_years);
   std::printf("  plain loop          %8.4f s\n", plain_time);
   std::printf("  durable plain loop  %8.4f s\n", durable_time);
+  std::printf("  generation alone    %8.4f s\n", generate_time);
   std::printf("  wgsynth             %8.4f s\n", synth_time);
   std::printf("  ratio wgsynth / plain loop: %.2f (goal at most 3)\n", synth_time / plain_time);
   std::printf("  ratio wgsynth / durable plain loop: %.2f\n", synth_time / durable_time);
+  std::printf("  ratio generation alone / plain loop: %.2f\n", generate_time / plain_time);
   std::printf("WGESTIM, %d tables of one year (checksum %.1f)\n", estimation_years,
               checksum / rounds);
   std::printf("  reading the tables  %8.4f s\n", read_time);

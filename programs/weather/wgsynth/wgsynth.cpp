@@ -5,6 +5,7 @@
 #include "calendar.h"
 #include "clock.h"
 #include "console.h"
+#include "dospath.h"
 #include "numtext.h"
 #include "output_file.h"
 #include "process.h"
@@ -32,6 +33,8 @@ namespace {
 constexpr double two_pi = 6.283185307; // as the generator has always used it
 constexpr double smallest_b22 = 1e-20;
 constexpr int max_years = 999;
+// Years whose files reach the disk together (each one keeps a file open until then).
+constexpr std::size_t years_per_group = 250;
 constexpr const char* correlation_message =
     " Improper value for the correlation matrix. Execution terminated!";
 
@@ -131,9 +134,22 @@ int days_in_month(int month, int year) {
   return month_length(month, year, leap_rule::every_fourth);
 }
 
+void append_day_line(std::string& text, int day, double temperature, double precipitation,
+                     double radiation) {
+  text += format_int(day, 4);
+  text += ' ';
+  text += format_fixed(temperature, 5, 1);
+  text += ' ';
+  text += format_fixed(precipitation, 5, 1);
+  text += ' ';
+  text += format_fixed(radiation, 6, 1);
+  text += "\r\n";
+}
+
 std::string day_line(int day, double temperature, double precipitation, double radiation) {
-  return format_int(day, 4) + " " + format_fixed(temperature, 5, 1) + " " +
-         format_fixed(precipitation, 5, 1) + " " + format_fixed(radiation, 6, 1) + "\r\n";
+  std::string line;
+  append_day_line(line, day, temperature, precipitation, radiation);
+  return line;
 }
 
 std::string simulate_year(generator_state& g, const generator_parameters& p,
@@ -161,7 +177,7 @@ std::string simulate_year(generator_state& g, const generator_parameters& p,
         residual_step(g, c, dry, m, temperature, radiation);
         if (u <= c.p_dw) g.wet = true;
       }
-      text += day_line(++day, temperature, precipitation, radiation);
+      append_day_line(text, ++day, temperature, precipitation, radiation);
     }
   }
   return text;
@@ -218,11 +234,14 @@ int run(const std::vector<std::string>& args) {
 
   write_lines(
       {" The simulation of weather data has finished for the year", " with the number:     ", ""});
+  const folder_names folder(directory);
+  output_group files(years_per_group);
   for (int j = 1; j <= *years; ++j) {
     write_lines({std::string(19, ' ') + std::to_string(j)});
-    write_output_file(directory + "sim" + std::to_string(j) + ".txt",
-                      simulate_year(*state, *p, months, j));
+    const std::string name = "sim" + std::to_string(j) + ".txt";
+    files.add(folder.path_of(name), directory + name, simulate_year(*state, *p, months, j));
   }
+  files.close();
   return 0;
 }
 

@@ -79,8 +79,10 @@ int days_in_month(int month, int year);
 std::string simulate_year(generator_state& state, const generator_parameters& p,
                           const std::array<month_coefficients, 12>& months, int year);
 
-// One line of a sim file, CR LF included.
+// One line of a sim file, CR LF included; append_day_line adds it to a file's text.
 std::string day_line(int day, double temperature, double precipitation, double radiation);
+void append_day_line(std::string& text, int day, double temperature, double precipitation,
+                     double radiation);
 
 // The seed a run with "Z" takes from the time of day: the old layout (hours * 256 + minutes in
 // the low 16 bits, seconds * 256 + hundredths in the high 16 bits) with the milliseconds mixed

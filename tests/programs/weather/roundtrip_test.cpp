@@ -77,7 +77,7 @@ TEST(weather_roundtrip, estimation_and_report_recover_the_parameters_of_300_synt
   const generator_parameters p = roundtrip_station();
   scratch_dir dir;
 
-  // WGSYNTH's generator, year by year, into one weather table per year.
+  // WGSYNTH's generator, year by year, into weather tables.
   auto g = wgsynth::start_state(p, 1996);
   ASSERT_TRUE(g);
   std::array<wgsynth::month_coefficients, 12> months;
@@ -87,7 +87,10 @@ TEST(weather_roundtrip, estimation_and_report_recover_the_parameters_of_300_synt
   std::array<std::array<sample, 2>, 12> temperature, radiation;
   std::array<std::array<int, 2>, 12> state_days{}; // days of each state, all years
   sample annual_temperature, annual_precipitation, annual_radiation;
+  // One table per decade: the month lists run through the tables in list order either way, and
+  // 30 tables are made faster than 300.
   std::vector<std::string> names;
+  std::vector<test::table_day> decade;
   for (int j = 1; j <= years; ++j) {
     const std::vector<test::table_day> days =
         test::days_of_sim(wgsynth::simulate_year(*g, p, months, j), 1900 + j);
@@ -109,8 +112,12 @@ TEST(weather_roundtrip, estimation_and_report_recover_the_parameters_of_300_synt
     annual_temperature.values.push_back(t / n);
     annual_precipitation.values.push_back(pr);
     annual_radiation.values.push_back(r / n);
-    names.push_back("SIM" + std::to_string(j));
-    test::write_weather_table(dir / (names.back() + ".DBF"), days);
+    decade.insert(decade.end(), days.begin(), days.end());
+    if (j % 10 == 0) {
+      names.push_back("SIM" + std::to_string(j / 10));
+      test::write_weather_table(dir / (names.back() + ".DBF"), decade);
+      decade.clear();
+    }
   }
   test::write_name_list(dir / "datlst.dbf", names);
 

@@ -6,7 +6,7 @@
 
 #include "console.h"
 #include "cp437.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "numtext.h"
 #include "test_support.h"
 
@@ -63,9 +63,9 @@ void write_weather_table(const std::string& path, const std::vector<table_day>& 
   rows.reserve(days.size());
   for (const table_day& d : days)
     rows.push_back({d.datum, number(d.ltem, 5), number(d.nied, 5), number(d.glob, 6)});
-  write_dbf(path,
-            {{"DATUM", 'D', 8, 0}, {"LTEM", 'N', 5, 1}, {"NIED", 'N', 5, 1}, {"GLOB", 'N', 6, 1}},
-            rows, dbf_date{1997, 3, 1});
+  db_file::create(
+      path, {{"DATUM", 'D', 8, 0}, {"LTEM", 'N', 5, 1}, {"NIED", 'N', 5, 1}, {"GLOB", 'N', 6, 1}},
+      rows, table_date{1997, 3, 1});
 }
 
 std::vector<table_day> days_of_sim(const std::string& sim_text, int year) {
@@ -88,7 +88,7 @@ void write_name_list(const std::string& path, const std::vector<std::string>& na
   std::vector<std::vector<std::string>> rows;
   for (const std::string& n : names)
     rows.push_back({n});
-  write_dbf(path, {{"DATNAME", 'C', 12, 0}}, rows, dbf_date{1997, 3, 1});
+  db_file::create(path, {{"DATNAME", 'C', 12, 0}}, rows, table_date{1997, 3, 1});
 }
 
 outcome run_here(program_run run, const std::vector<std::string>& args) {

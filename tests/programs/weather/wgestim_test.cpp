@@ -9,7 +9,6 @@
 
 #include "cp437.h"
 #include "dbase_f.h"
-#include "dbf_table.h"
 #include "parameter_file.h"
 #include "test_support.h"
 #include "weather_fixture.h"
@@ -234,8 +233,8 @@ TEST(wgestim_run, names_are_cut_to_12_characters_and_their_blanks_dropped) {
   const std::vector<table_day> year = w.years[0];
   w.years[0].insert(w.years[0].end(), year.begin(), year.end());
   test::write_weather_table(w.dir / "WEATHERTABLE.dbf", w.years[0]);
-  write_dbf(w.dir / "datlst.dbf", {{"DATNAME", 'C', 20, 0}}, {{"WEATHERTABLE1997"}},
-            dbf_date{1997, 3, 1});
+  db_file::create(w.dir / "datlst.dbf", {{"DATNAME", 'C', 20, 0}}, {{"WEATHERTABLE1997"}},
+                  table_date{1997, 3, 1});
   const test::outcome o = w.run_estimation();
   EXPECT_EQ(o.code, 0) << o.text;
   EXPECT_NE(o.text.find("\n                  WEATHERTABLE\n"), std::string::npos);
@@ -341,6 +340,19 @@ TEST(wgestim_run, every_halt_keeps_the_old_parameter_file) {
       EXPECT_EQ(o.failure, message) << c.what;
     EXPECT_EQ(read_file(w.dir / "EST.per"), "old") << c.what;
   }
+}
+
+TEST(wgestim_run, a_full_disk_keeps_the_old_parameter_file) {
+  weather_dir w;
+  w.write_tables();
+  write_file(w.dir / "EST.per", "old");
+  test::outcome o;
+  {
+    const talix::test::file_size_limit full(1000); // the file has 1675 bytes
+    o = w.run_estimation();
+  }
+  EXPECT_EQ(o.code, 101);
+  EXPECT_EQ(read_file(w.dir / "EST.per"), "old");
 }
 
 // WGESTIM names a value that is no number without its field; after its run, stopped or not,

@@ -395,6 +395,22 @@ TEST(wgsynth_run, only_8_characters_of_the_name_and_names_in_any_case) {
   EXPECT_EQ(d.sim_files(), std::vector<std::string>{"sim1.txt"});
 }
 
+// A file that cannot be written ends the run with the run-time error; what is not whole is not
+// left behind, and an old file stays.
+TEST(wgsynth_run, a_full_disk_leaves_no_part_of_a_year) {
+  station_dir d;
+  write_file(d.dir / "sim2.txt", "old");
+  test::outcome o;
+  {
+    const talix::test::file_size_limit full(9000); // a year takes about 9100 bytes
+    o = run_here(run, {d.prefix(), "STATION", "3", "5"});
+  }
+  EXPECT_EQ(o.code, 101);
+  EXPECT_EQ(d.sim_files(), std::vector<std::string>{"sim2.txt"});
+  EXPECT_EQ(read_file(d.dir / "sim2.txt"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(d.dir.path()), fs::directory_iterator{}), 2);
+}
+
 TEST(wgsynth_program, output_streams_exit_codes_help_and_version) {
   station_dir d;
   const std::string dir = d.dir.path().string();
