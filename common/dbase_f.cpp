@@ -15,9 +15,9 @@
 #include "mapped_file.h"
 #include "numtext.h"
 #include "process.h"
+#include "run_state.h"
 #include "safe_file.h"
 #include "text_util.h"
-#include "run_state.h"
 
 namespace talix {
 
@@ -40,6 +40,20 @@ constexpr header_layout layout_dbase3{4, 4, 32, 32, 11, 16};
 constexpr header_layout layout_dbase2{1, 2, 8, 16, 11, 12};
 
 number_message message_style = number_message::with_field_name;
+table_error_style error_style = table_error_style::classic;
+
+// Failure text while it lives when table errors are coded; nothing in the classic style.
+class table_failure_text {
+public:
+  table_failure_text() {
+    if (error_style == table_error_style::coded) con().begin_failure();
+  }
+  ~table_failure_text() {
+    if (error_style == table_error_style::coded) con().end_failure();
+  }
+  table_failure_text(const table_failure_text&) = delete;
+  table_failure_text& operator=(const table_failure_text&) = delete;
+};
 bool mapping_wanted = true;
 
 bool alpha_numerisch(unsigned char c) {
@@ -165,10 +179,14 @@ void set_number_message(number_message style) {
 }
 
 namespace {
-// The wording of the number message is set for one run.
+// The wording of the number message and how table errors end are set for one run.
 [[maybe_unused]] const bool per_run = register_run_state([] {
   const number_message style = std::exchange(message_style, number_message::with_field_name);
-  return std::function<void()>([=] { message_style = style; });
+  const table_error_style ending = std::exchange(error_style, table_error_style::classic);
+  return std::function<void()>([=] {
+    message_style = style;
+    error_style = ending;
+  });
 });
 } // namespace
 
@@ -192,7 +210,7 @@ db_file::db_file(std::string_view name, table_errors on_error)
     : path_(name), raise_(on_error == table_errors::raise) {
   int code = 0;
   auto file = mapped_file::open(resolve_path(name), path_, mapping_wanted, &code);
-  if (!file) error(path_ + " nicht gefunden");
+  if (!file) fail(path_ + " nicht gefunden", table_exit::missing);
   impl_ = std::make_unique<impl>(std::move(*file));
   analyse_header();
   buffer_.assign(static_cast<std::size_t>(dbrecl_), ' ');
@@ -274,7 +292,10 @@ void db_file::analyse_header() {
   impl_->df.read_at(0, &version, 1);
   dbase_version_ = version;
   if (version != 3 && version != 2) {
-    if (!raise_) con().writeln(cp("Keine dBase-Datei!"));
+    if (!raise_) {
+      const table_failure_text failing;
+      con().writeln(cp("Keine dBase-Datei!"));
+    }
     error(path_ + cp(" ist keine dBase-Datei"));
   }
   const header_layout& h = version == 3 ? layout_dbase3 : layout_dbase2;
@@ -440,13 +461,11 @@ void db_file::replace(std::string_view feld, std::string_view inhalt) {
 void db_file::put_value(std::string_view feld, double value) {
   const strlist* f = find(feld);
   if (!f || f->typ != feldatr::Zahlen) return;
-  std::string text = format_fixed(value, f->laenge, f->decims);
-  for (int dec = f->decims - 1; static_cast<int>(text.size()) > f->laenge && dec >= 0; --dec)
-    text = format_fixed(value, f->laenge, dec);
-  if (!std::isfinite(value) || static_cast<int>(text.size()) > f->laenge)
-    error(cp("Wert ") + text + cp(" passt nicht in das Feld ") + std::string(feld) + " (" +
-          std::to_string(f->laenge) + cp(" Zeichen) von ") + path_);
-  replace(feld, text);
+  const std::optional<std::string> text = number_field_text(value, f->laenge, f->decims);
+  if (!text)
+    error(cp("Wert ") + format_fixed(value, f->laenge, 0) + cp(" passt nicht in das Feld ") +
+          std::string(feld) + " (" + std::to_string(f->laenge) + cp(" Zeichen) von ") + path_);
+  replace(feld, *text);
 }
 
 void db_file::inc_reccount() {
@@ -474,10 +493,34 @@ void db_file::append_blank() {
 }
 
 void db_file::warning(std::string_view message) const {
+  table_warning(message);
+}
+
+void db_file::error(std::string_view message) const {
+  fail(message, table_exit::unusable);
+}
+
+void db_file::fail(std::string_view message, int coded_exit) const {
+  if (raise_) throw table_error(std::string(message));
+  end_on_table_error(message, coded_exit);
+}
+
+void set_table_error_style(table_error_style style) {
+  error_style = style;
+}
+
+table_error_style current_table_error_style() {
+  return error_style;
+}
+
+void table_warning(std::string_view message) {
   console& c = con();
   c.gotoxy(1, 24);
   c.write("\a");
-  c.write(cp("Fehler: ") + std::string(message));
+  {
+    const table_failure_text failing;
+    c.write(cp("Fehler: ") + std::string(message));
+  }
   // Wait for Enter; at the end of the input there is nobody to press it.
   while (!c.input_ended()) {
     const int key = c.read_key();
@@ -489,10 +532,18 @@ void db_file::warning(std::string_view message) const {
   }
 }
 
-void db_file::error(std::string_view message) const {
-  if (raise_) throw table_error(std::string(message));
-  warning(message);
-  end_process(0);
+void end_on_table_error(std::string_view message, int coded_exit) {
+  table_warning(message);
+  end_process(error_style == table_error_style::coded ? coded_exit : 0);
+}
+
+std::optional<std::string> number_field_text(double value, int length, int decimals) {
+  if (!std::isfinite(value)) return std::nullopt;
+  std::string text = format_fixed(value, length, decimals);
+  for (int dec = decimals - 1; static_cast<int>(text.size()) > length && dec >= 0; --dec)
+    text = format_fixed(value, length, dec);
+  if (static_cast<int>(text.size()) > length) return std::nullopt;
+  return text;
 }
 
 } // namespace talix

@@ -49,6 +49,49 @@ struct strlist {
 enum class number_message { with_field_name, without_field_name };
 void set_number_message(number_message style);
 
+// How a table error ends the program.
+// - classic: after the wait with exit code 0, as the older programs of the suite end;
+// - coded: with exit code 1 for a table that cannot be opened and 18 for every other table
+//   error (a file that fails its checks), the message being failure text (standard error in
+//   line mode).
+enum class table_error_style { classic, coded };
+void set_table_error_style(table_error_style style);
+table_error_style current_table_error_style();
+
+// Exit codes of a table error in the coded style.
+namespace table_exit {
+constexpr int missing = 1;   // the table cannot be opened
+constexpr int unusable = 18; // no dBase table, cut off, a field that holds no number, ...
+} // namespace table_exit
+
+// Table errors end with their codes while an object of this class lives; the style before it
+// comes back when it goes. A run_scope also starts every run with the classic style.
+class coded_table_errors {
+public:
+  coded_table_errors() : before_(current_table_error_style()) {
+    set_table_error_style(table_error_style::coded);
+  }
+  ~coded_table_errors() { set_table_error_style(before_); }
+  coded_table_errors(const coded_table_errors&) = delete;
+  coded_table_errors& operator=(const coded_table_errors&) = delete;
+
+private:
+  table_error_style before_;
+};
+
+// "Fehler: " + message in row 24 of the text window with a bell; waits for Enter (not at end of
+// input).
+void table_warning(std::string_view message);
+// table_warning, then ends the program: with 0 in the classic style, with coded_exit in the
+// coded one.
+[[noreturn]] void end_on_table_error(std::string_view message,
+                                     int coded_exit = table_exit::unusable);
+
+// The text put_value writes for a value into a number field of this length and decimal count:
+// right-aligned, with fewer decimals while it is too wide; nullopt when the value does not fit
+// even without decimals or is not finite.
+std::optional<std::string> number_field_text(double value, int length, int decimals);
+
 // Whether tables opened from now on are seen through a memory mapping (the default) or read
 // and written with a system call per record and field; the results are the same.
 void set_table_mapping(bool on);
@@ -137,11 +180,10 @@ public:
   void append_blank();
   // Counts one more record and writes the count into the header.
   void inc_reccount();
-  // "Fehler: " + message in row 24 of the text window with a bell; waits for Enter (not at end
-  // of input).
+  // table_warning(message).
   void warning(std::string_view message) const;
-  // warning, then ends the program with exit code 0; for a table opened with
-  // table_errors::raise, throws table_error(message) instead and shows nothing.
+  // end_on_table_error(message), a table error other than a missing table; for a table opened
+  // with table_errors::raise, throws table_error(message) instead and shows nothing.
   [[noreturn]] void error(std::string_view message) const;
 
   long reccount() const { return reccount_; }
@@ -156,6 +198,8 @@ public:
 
 private:
   const strlist* find(std::string_view feld) const;
+  // error() with the exit code of the coded style.
+  [[noreturn]] void fail(std::string_view message, int coded_exit) const;
   void analyse_header();
   void write_to_file(long pos, std::string_view bytes);
   struct impl;

@@ -2,11 +2,15 @@
 # Builds the demo database DEMO in a target folder from the text files beside this script:
 # the SYSDAT parameter and soil tables and FDADEMO.DBF (with the table tool), a start status for
 # every field (STARTGEN), and the chains continued to the prognosis day (the simulation
-# stand-in), with a prognosis job file DEMO.PRO naming the last status of every field.
+# stand-in), with a prognosis job file DEMO.PRO naming the last status of every field. Then a
+# variant study in VARIANT/: the variant list stdmlst.dbf, a result file per variant (the
+# stand-in), the value tables of the yield (TABULATE) and the ranking against the standard
+# variant with its plot file stdmlst.grr (RANKVAR).
 #
 #   demo/build-demo.sh <target folder> [<bin folder>]
 #
-# The bin folder holds the built programs (dbftool, startgen, tlxsim); default $TALIX_BIN, else
+# The bin folder holds the built programs (dbftool, startgen, tlxsim, tabulate, rankvar); default
+# $TALIX_BIN, else
 # build/bin. Only the files this script makes are replaced; nothing else in the target is touched.
 set -euo pipefail
 
@@ -22,13 +26,14 @@ bin=${2:-${TALIX_BIN:-build/bin}}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 prognosis_day=20240315
 
-for tool in dbftool startgen tlxsim; do
+for tool in dbftool startgen tlxsim tabulate rankvar; do
   if [ ! -x "$bin/$tool" ]; then
     echo "build-demo: $bin/$tool not found; build the project first or name the bin folder" >&2
     exit 1
   fi
 done
 
+bin=$(cd "$bin" && pwd)
 mkdir -p "$target/SYSDAT"
 target=$(cd "$target" && pwd)
 # Fixed header dates, so that two builds give the same tables.
@@ -66,4 +71,20 @@ for f in "${fields[@]}"; do
     </dev/null
 done
 echo "Prognosis job file: $target/DEMO.PRO"
+
+# The variant study: the yields of 30 years of six variants of N fertiliser and irrigation,
+# ranked against the standard N120 by stochastic dominance in classes of 5 dt/ha.
+study=$target/VARIANT
+mkdir -p "$study"
+rm -f "$study/stdmlst.grr" "$study/stdmlst.bak"
+"$bin/dbftool" create "$date_arg" "$study/stdmlst.dbf" "$here/stdmlst.lay" "$here/stdmlst.csv" \
+  </dev/null
+echo "Variant study in VARIANT/ (variant list stdmlst.dbf):"
+printf '  '
+"$bin/tlxsim" RES=stdmlst "PTH=$study" </dev/null
+(cd "$study" && "$bin/tabulate" Ertrag </dev/null)
+echo "  value tables of the yield (tabulate Ertrag)"
+(cd "$study" && "$bin/rankvar" D=stdmlst F=WERT K=5 </dev/null)
+echo "  ranked against the standard (rankvar D=stdmlst F=WERT K=5): DOMINANZ and SUMME in"
+echo "  stdmlst.dbf, distributions in stdmlst.grr"
 echo "Done: data path $target (catalog S__DEMO.stc, field table FDADEMO.DBF, SYSDAT/)"

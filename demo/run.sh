@@ -2,7 +2,9 @@
 # The TALIX demo: builds what is missing, builds the demo database DEMO in out/demo (start
 # statuses by STARTGEN, chains continued to a spring day by the stand-in of the simulation
 # model), shows the nitrogen fertiliser prognosis of every demo field on the terminal with
-# TLXPROG, and leaves the same report as the report file out/demo/DEMO.PXT.
+# TLXPROG, and leaves the same report as the report file out/demo/DEMO.PXT. Then it shows the
+# variant study the build made: yields of six management variants ranked against the standard by
+# TABULATE and RANKVAR.
 #
 #   demo/run.sh
 set -euo pipefail
@@ -10,7 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bin=build/bin
 work=out/demo
-programs=(dbftool startgen tlxsim tlxprog)
+programs=(dbftool startgen tlxsim tlxprog tabulate rankvar)
 
 # Configure once; then an up-to-date build is a quick no-op and a stale one is brought up to date.
 bash tools/install-deps.sh
@@ -33,3 +35,11 @@ echo "TLXPROG DEMO.PRO  (nitrogen prognosis of every demo field, on the screen)"
 
 (cd "$work" && "$root/$bin/tlxprog" DEMO.PRO DEMO.PXT </dev/null >/dev/null)
 echo "The same report as a file (code page 437, CR LF): $root/$work/DEMO.PXT"
+
+echo
+echo "Variant study (out/demo/VARIANT): 30 years of yield of each variant, value tables by"
+echo "TABULATE, ranked against the standard N120 by RANKVAR. DOMINANZ: +n the variant dominates"
+echo "the standard in degree n, -n it is dominated, 0 neither up to degree 3; SUMME: dt/ha."
+"$bin/dbftool" dump "$work/VARIANT/stdmlst.dbf" |
+  awk -F, '{ printf "  %-9s %-7s %-9s %-9s %-7s %s\n", $1, $2, $3, $4, $5, $6 }'
+echo "Cumulative distributions for a chart (decimal comma): $root/$work/VARIANT/stdmlst.grr"

@@ -205,6 +205,14 @@ void console::refresh() {
   presenter_->refresh(screen_);
 }
 
+void console::begin_failure() {
+  if (failure_depth_++ == 0) presenter_->failure_text(true);
+}
+
+void console::end_failure() {
+  if (failure_depth_ > 0 && --failure_depth_ == 0) presenter_->failure_text(false);
+}
+
 void console::shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
@@ -230,14 +238,6 @@ void install_console(console_parts parts) {
 
 void install_console(std::unique_ptr<virtual_presenter> test_console) {
   current_console() = std::make_unique<console>(std::move(test_console));
-}
-
-failure_output::failure_output() : console_id_(con().id()) {
-  con().view().failure_text(true);
-}
-
-failure_output::~failure_output() {
-  if (con().id() == console_id_) con().view().failure_text(false);
 }
 
 virtual_presenter& install_virtual_console() {

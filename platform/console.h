@@ -68,14 +68,15 @@ public:
   // The line typed so far (code page 437), at the cursor, while keys come one at a time.
   virtual void show_typed_line(const screen_model& /*screen*/, std::string_view /*cp437*/) {}
   virtual void bell() {}
+  // Text streamed from now on is failure text (on) or normal output again (off). The line
+  // presenter prints failure text on standard error; a screen shows it like any other text.
+  virtual void failure_text(bool /*on*/) {}
   // A pause the program makes (a screen program's pacing); presenters decide whether it is slept.
   virtual void delay(int /*ms*/) {}
   // Brings the display up to date (the terminal draws lazily).
   virtual void refresh(const screen_model& /*screen*/) {}
   // Gives the display back (terminal modes restored); called once at program end.
   virtual void shutdown(const screen_model& /*screen*/) {}
-  // From now on (on = true) until called with false, the stream text is a failure text.
-  virtual void failure_text(bool /*on*/) {}
 };
 
 class virtual_presenter;
@@ -136,6 +137,9 @@ public:
   void set_attr(int x, int y, std::uint8_t attr);
   void refresh();
   void shutdown();
+  // Failure text: see failure_output below. Calls nest; the outermost pair switches.
+  void begin_failure();
+  void end_failure();
 
 private:
   void scroll_window_up();
@@ -146,6 +150,7 @@ private:
   key_source* keys_ = nullptr;
   bool input_ended_ = false;
   bool shut_down_ = false;
+  int failure_depth_ = 0;
   std::uint64_t id_;
 };
 
@@ -155,18 +160,16 @@ console& con();
 void install_console(console_parts parts);
 void install_console(std::unique_ptr<virtual_presenter> test_console);
 
-// While a failure_output lives, what is written to the console is a failure text: the line
-// presenter prints it on standard error, so `prog > file` still shows it; a terminal shows it on
-// the screen like any other text.
+// While an object of this class lives, what the program writes on the console is failure text
+// (an error message, a refusal, a usage text after a wrong command line): in line mode it goes
+// to standard error, so that `program > file` still shows it; on a terminal it stays on the
+// screen like any other text.
 class failure_output {
 public:
-  failure_output();
-  ~failure_output();
+  failure_output() { con().begin_failure(); }
+  ~failure_output() { con().end_failure(); }
   failure_output(const failure_output&) = delete;
   failure_output& operator=(const failure_output&) = delete;
-
-private:
-  std::uint64_t console_id_; // the console it was opened on; another one is left alone
 };
 
 // A presenter for tests, with its keys: they come from the script (scripted_keys: keys, lines,

@@ -13,7 +13,8 @@ namespace {
 class line_presenter : public presenter {
 public:
   void text_written(std::string_view text) override {
-    if (full_screen_) {
+    // Failure text is printed even from a full-screen program: standard error gets every line.
+    if (full_screen_ && !failing_) {
       dirty_ = true;
       return;
     }
@@ -27,27 +28,30 @@ public:
         open_line_ = true;
       }
     }
-    std::fputs(out.c_str(), out_);
+    std::fputs(out.c_str(), stream());
   }
   void line_ended() override {
-    if (full_screen_) {
+    if (full_screen_ && !failing_) {
       dirty_ = true;
       return;
     }
-    std::fputc('\n', out_);
+    std::fputc('\n', stream());
     open_line_ = false;
   }
-  // Failure texts go to standard error; what was written before is flushed first, so the two
-  // streams keep their order on a shared terminal or log.
   void failure_text(bool on) override {
-    std::fflush(out_);
-    out_ = on ? stderr : stdout;
+    if (on == failing_) return;
+    // A line begun on one stream is ended there, and standard output is flushed, so that the two
+    // streams stay in order when they go to the same place.
+    if (open_line_) std::fputc('\n', stream());
+    open_line_ = false;
+    std::fflush(stdout);
+    failing_ = on;
   }
   void screen_drawn() override {
     if (full_screen_) dirty_ = true;
   }
   void cells_drawn() override {
-    if (!full_screen_ && open_line_) std::fputc('\n', stdout);
+    if (!full_screen_ && open_line_) std::fputc('\n', stream());
     open_line_ = false;
     full_screen_ = true;
     dirty_ = true;
@@ -58,12 +62,14 @@ public:
 
   void shutdown(const screen_model& screen) override {
     show_screen_if_drawn(screen);
-    if (open_line_) std::fputc('\n', stdout);
+    if (open_line_) std::fputc('\n', stream());
     open_line_ = false;
     std::fflush(stdout);
   }
 
 private:
+  std::FILE* stream() const { return failing_ ? stderr : stdout; }
+
   void show_screen_if_drawn(const screen_model& screen) {
     if (full_screen_ && dirty_) {
       const std::string text = screen_text_utf8(screen);
@@ -73,8 +79,8 @@ private:
     std::fflush(stdout);
   }
 
-  std::FILE* out_ = stdout; // where stream text goes
-  bool open_line_ = false;
+  bool open_line_ = false; // on stream()
+  bool failing_ = false;
   bool full_screen_ = false;
   bool dirty_ = false;
 };

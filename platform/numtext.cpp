@@ -43,8 +43,15 @@ std::optional<double> parse_number(std::string_view text) {
     if (exp_digits == 0 || magnitude >= 4999) return std::nullopt;
   }
   if (i != n) return std::nullopt;
-  const std::string number(text.substr(start, i - start));
-  const double value = std::strtod(number.c_str(), nullptr);
+  // The text is a number by the rule; from_chars gives its nearest double as strtod does, without
+  // a copy. What it declines (a leading +, results beyond the range) goes to strtod.
+  const std::string_view number = text.substr(start, i - start);
+  double value = 0;
+  const std::size_t skip = number.front() == '+' ? 1 : 0;
+  const auto [end, ec] =
+      std::from_chars(number.data() + skip, number.data() + number.size(), value);
+  if (ec != std::errc{} || end != number.data() + number.size())
+    value = std::strtod(std::string(number).c_str(), nullptr);
   if (std::isinf(value)) return std::nullopt;
   return value;
 }
@@ -76,6 +83,37 @@ std::string format_fixed(double value, int width, int decimals) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%f", value);
     return pad_left(buf, width);
+  }
+  // Most values have few decimals. When a text with `decimals` decimals reads back as the value,
+  // it is the shortest text rounded: below 2^52 units of the last decimal no other text of that
+  // many decimals lies as close, and a shorter one would be it. That text is written at once.
+  constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals <= 15) {
+    const double scale = powers_of_ten[decimals];
+    const double units = std::round(std::fabs(value) * scale);
+    if (units < 4503599627370496.0 && units / scale == std::fabs(value)) {
+      char digits[32];
+      const auto [end, ec] =
+          std::to_chars(digits, digits + sizeof digits, static_cast<unsigned long long>(units));
+      std::string_view text(digits, static_cast<std::size_t>(end - digits));
+      const auto kept = static_cast<std::size_t>(decimals);
+      std::string out;
+      if (value < 0) out += '-';
+      if (text.size() <= kept) {
+        out += '0';
+        if (kept > 0) out += '.';
+        out.append(kept - text.size(), '0');
+        out += text;
+      } else {
+        out += text.substr(0, text.size() - kept);
+        if (kept > 0) {
+          out += '.';
+          out += text.substr(text.size() - kept);
+        }
+      }
+      return pad_left(out, width);
+    }
   }
   // The shortest decimal text that reads back as this value: the digits a number typed into a
   // table was written with, whereas its binary value may lie just below a half (2.675 is held

@@ -67,8 +67,12 @@ void io_error(int code, std::string_view file) {
   end_process(code);
 }
 
+#ifndef TALIX_VERSION
+#define TALIX_VERSION "unknown"
+#endif
+
 std::string_view talix_version() {
-  return "1.0";
+  return TALIX_VERSION;
 }
 
 int program_main(int argc, char** argv, program_run run, const program_info& info) {

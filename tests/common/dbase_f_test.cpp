@@ -31,6 +31,7 @@ struct stop {
   int code = -1;
   std::string row24; // row 24 of the screen, code page 437
   std::string transcript;
+  std::string failures; // the part of the transcript written as failure text
   int bells = 0;
   int waits = 0;
 };
@@ -47,6 +48,7 @@ stop expect_stop(const std::function<void()>& action, std::string_view keys = "\
   }
   s.row24 = con().screen().row_text(24);
   s.transcript = v.transcript;
+  s.failures = v.failures;
   s.bells = v.bells;
   s.waits = v.waits;
   return s;
@@ -223,6 +225,59 @@ TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) 
   s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
   EXPECT_EQ(s.code, 0);
   EXPECT_EQ(s.row24, "Fehler: " + (dir / "fehlt.dbf") + " nicht gefunden");
+}
+
+TEST_F(dbase_f, coded_table_errors_end_with_1_for_a_missing_table_and_18_otherwise) {
+  const std::string bad = table({{"SONN", 'N', 4, 1}}, {{""}});
+  write_file(dir / "text.dbf", "kein dBase");
+  {
+    const coded_table_errors coded;
+    stop s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
+    EXPECT_EQ(s.code, table_exit::missing);
+    EXPECT_EQ(s.row24, "Fehler: " + (dir / "fehlt.dbf") + " nicht gefunden");
+    // The message is failure text; the bell and the wait stay.
+    EXPECT_EQ(s.failures, s.transcript);
+    EXPECT_EQ(s.bells, 1);
+    EXPECT_EQ(s.waits, 1);
+
+    db_file t(bad);
+    s = expect_stop([&] { t.get_real("SONN"); });
+    EXPECT_EQ(s.code, table_exit::unusable);
+    EXPECT_EQ(s.failures, "Fehler:      in SONN ist keine real-Zahl");
+    s = expect_stop([&] { t.put_value("SONN", 12345); });
+    EXPECT_EQ(s.code, table_exit::unusable);
+    s = expect_stop([&] { db_file text(dir / "text.dbf"); });
+    EXPECT_EQ(s.code, table_exit::unusable);
+    EXPECT_EQ(s.failures,
+              "Keine dBase-Datei!\nFehler: " + (dir / "text.dbf") + " ist keine dBase-Datei");
+    s = expect_stop([&] { end_on_table_error("eigene Meldung"); });
+    EXPECT_EQ(s.code, table_exit::unusable);
+    EXPECT_EQ(s.failures, "Fehler: eigene Meldung");
+  }
+  // The guard gives the classic style back: exit code 0, the message as any other text.
+  EXPECT_EQ(current_table_error_style(), table_error_style::classic);
+  const stop s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
+  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.failures, "");
+}
+
+TEST_F(dbase_f, number_field_text_is_what_put_value_writes) {
+  const struct {
+    double value;
+    int length, decimals;
+    std::optional<std::string> text;
+  } cases[] = {
+      {3.14159, 6, 2, "  3.14"},
+      {-999.9, 12, 5, "  -999.90000"},
+      {123456.789, 12, 5, "123456.78900"},
+      {1234567.891, 12, 5, "1234567.8910"},
+      {99999999999.4, 12, 5, " 99999999999"},
+      {999999999999.7, 12, 5, std::nullopt},
+      {NAN, 12, 5, std::nullopt},
+      {INFINITY, 12, 5, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(number_field_text(c.value, c.length, c.decimals), c.text) << c.value;
 }
 
 // The short number message a program sets holds for its run only.

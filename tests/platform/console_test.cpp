@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "console.h"
 
@@ -100,4 +105,66 @@ TEST(Console, PresenterChoice) {
   };
   for (const auto& [env, in, out, kind] : rows)
     EXPECT_EQ(choose_presenter(env, in, out), kind) << (env ? env : "(unset)") << in << out;
+}
+
+TEST(Console, FailureTextIsMarkedAndNests) {
+  auto& v = install_virtual_console();
+  con().writeln("gut");
+  {
+    const failure_output outer;
+    con().write("Fehler: ");
+    {
+      const failure_output inner;
+      con().write("innen");
+    }
+    con().writeln(" noch");
+  }
+  con().writeln("wieder gut");
+  EXPECT_EQ(v.transcript, "gut\nFehler: innen noch\nwieder gut\n");
+  EXPECT_EQ(v.failures, "Fehler: innen noch\n");
+}
+
+// The line presenter prints failure text on standard error, everything else on standard output,
+// also after the program has turned to drawing whole screens.
+TEST(Console, LinePresenterPrintsFailureTextOnStandardError) {
+  char out_name[] = "/tmp/talix_out_XXXXXX", err_name[] = "/tmp/talix_err_XXXXXX";
+  const int out = ::mkstemp(out_name), err = ::mkstemp(err_name);
+  ASSERT_GE(out, 0);
+  ASSERT_GE(err, 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    install_console(make_line_console());
+    con().writeln("eins");
+    con().write("zwei ");
+    {
+      const failure_output failing;
+      con().writeln("Fehler A");
+      con().write("Fehler B");
+    }
+    con().writeln("drei");
+    con().put_cell(1, 1, {'X', 7});
+    {
+      const failure_output failing;
+      con().writeln("Fehler C");
+    }
+    con().shutdown();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto contents = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  // A line begun on one stream ends there when the other takes over. The whole screen printed
+  // at the end shows the failure text where it stands on it.
+  EXPECT_EQ(contents(out_name), "eins\nzwei \ndrei\n"
+                                "Xins\nzwei Fehler A\nFehler Bdrei\nFehler C\n");
+  EXPECT_EQ(contents(err_name), "Fehler A\nFehler B\nFehler C\n");
+  ::close(out), ::close(err);
+  ::unlink(out_name), ::unlink(err_name);
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "numtext.h"
 
@@ -33,6 +37,42 @@ TEST(ParseNumber, FollowsTheSystemRule) {
     EXPECT_EQ(parse_number(c.text), c.value) << '"' << c.text << '"';
 }
 
+// The nearest double, as the C library's strtod finds it, for numbers of every shape the rule
+// allows: long mantissas, halfway cases, exponents at both ends of the range, denormals.
+TEST(ParseNumber, GivesTheNearestDoubleLikeStrtod) {
+  std::vector<std::string> texts = {"+1.5",
+                                    "-0",
+                                    "0.1",
+                                    "9007199254740993",
+                                    "1e-400",
+                                    "2.5e-320",
+                                    "1.7976931348623157e308",
+                                    "4.9406564584124654e-324",
+                                    "123456789012345678901234567890",
+                                    "0.30000000000000004441",
+                                    "5.",
+                                    ".5",
+                                    "+.5e+3"};
+  unsigned noise = 7;
+  const auto next = [&] { return noise = noise * 1103515245u + 12345u, noise >> 8; };
+  for (int i = 0; i < 20000; ++i) {
+    std::string t = (next() % 3 == 0 ? "-" : "") + std::to_string(next() % 100000000);
+    if (next() % 2) t += "." + std::to_string(next());
+    if (next() % 3 == 0) t += "e" + std::to_string(static_cast<int>(next() % 640) - 320);
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    const std::optional<double> x = parse_number(t);
+    const double expected = std::strtod(t.c_str(), nullptr);
+    if (std::isinf(expected)) {
+      EXPECT_FALSE(x.has_value()) << t; // beyond the range of a double: no number
+      continue;
+    }
+    ASSERT_TRUE(x.has_value()) << t;
+    EXPECT_EQ(*x, expected) << t;
+  }
+}
+
 TEST(FormatFixed, RightAlignsRoundsHalvesAwayAndNeverCuts) {
   EXPECT_EQ(format_fixed(3.14159, 6, 2), "  3.14");
   EXPECT_EQ(format_fixed(0.125, 6, 2), "  0.13");
@@ -42,6 +82,26 @@ TEST(FormatFixed, RightAlignsRoundsHalvesAwayAndNeverCuts) {
   EXPECT_EQ(format_fixed(123456.7, 4, 1), "123456.7");
   EXPECT_EQ(format_int(-12, 4), " -12");
   EXPECT_EQ(format_int(12345, 4), "12345");
+}
+
+// A value written with at most as many decimals as asked for comes out as exactly that text,
+// padded with zeros: n / 10^k with k <= decimals, over many values and every width of decimals.
+TEST(FormatFixed, AValueWithFewDecimalsIsItsOwnText) {
+  unsigned noise = 11;
+  const auto next = [&] { return noise = noise * 1103515245u + 12345u, noise >> 4; };
+  for (int i = 0; i < 20000; ++i) {
+    const int decimals = static_cast<int>(next() % 8);
+    const int k = static_cast<int>(next() % (decimals + 1));
+    const long long n = static_cast<long long>(next()) * (next() % 1000) % 100000000000LL;
+    const bool negative = next() % 2 && n != 0;
+    const double value = (negative ? -1.0 : 1.0) * static_cast<double>(n) / std::pow(10.0, k);
+    std::string digits = std::to_string(n);
+    if (digits.size() <= static_cast<std::size_t>(k)) digits.insert(0, k + 1 - digits.size(), '0');
+    std::string text = (negative ? "-" : "") + digits.substr(0, digits.size() - k);
+    if (decimals > 0)
+      text += "." + digits.substr(digits.size() - k) + std::string(decimals - k, '0');
+    ASSERT_EQ(format_fixed(value, 0, decimals), text) << n << "e-" << k << " with " << decimals;
+  }
 }
 
 // A value is rounded as its shortest decimal text reads, so a number read from a table prints as

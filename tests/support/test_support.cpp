@@ -154,4 +154,8 @@ file_size_limit::~file_size_limit() {
   std::signal(SIGXFSZ, old_handler_);
 }
 
+std::string failure_transcript() {
+  return static_cast<virtual_presenter&>(con().view()).failures;
+}
+
 } // namespace talix::test

@@ -53,6 +53,9 @@ struct ending {
   std::string transcript;
 };
 ending run_to_end(const std::function<void()>& action, std::string_view keys = "\r");
+// The part of that transcript written as failure text (standard error in line mode), while the
+// console run_to_end installed is still the current one.
+std::string failure_transcript();
 
 // A full disk for the test: while it lives, files of this process may not grow beyond `bytes`,
 // and a write past that fails (EFBIG) instead of ending the process by SIGXFSZ.

@@ -19,8 +19,9 @@
 #include "numtext.h"
 #include "process.h"
 #include "real6.h"
-#include "text_util.h"
+#include "results.h"
 #include "run_state.h"
+#include "text_util.h"
 #include "tlx_util.h"
 #include "tlx_vars.h"
 
@@ -78,6 +79,24 @@ every day, so continuing in several runs gives the same state as in one.
 
 Optional field table fields: KULTUR, SAATDAT, OPSNAME, OPSDAT, OPS_C, NAME and NREST (for
 the job line; NAME with blanks turned into _, default the field; NREST default 40).
+
+Result files for a list of variants:
+
+  tlxsim RES=<variant list> [PTH=<data path>] [AB=<first year>] [JAHRE=<years>]
+
+writes <data path><variant>.res for every record of <data path><variant list>.dbf, in the
+layout TABULATE reads: a title, the characteristics Ertrag (dt/ha), N-Entzug, N-Auswaschung
+(kg N/ha), Sickerwasser (mm) and Nmin Herbst (kg N/ha), a line of *, the column header and
+one line per year from AB (default 1991) for JAHRE years (default 30), dated 15 August.
+The variant's management comes from the list: NDUENG (kg N/ha and year) and BEREG (mm of
+irrigation and year), 0 where the table lacks them. Rules for year y, the same weather for
+every variant (r1, r2 in [0, 1) from a fixed generator seeded by y):
+  Sickerwasser   80 + 220 r1
+  Ertrag         (45 + 40 (1 - exp(-NDUENG / 70))) * s,
+                 s = 0.75 + 0.5 r2 + min(BEREG, 150) / 100 * 0.2 (0.55 - r2)
+  N-Entzug       1.9 Ertrag
+  Nmin Herbst    20 + 0.6 max(0, NDUENG + 40 - N-Entzug)
+  N-Auswaschung  Nmin Herbst * Sickerwasser / (Sickerwasser + 150)
 
 Exit code: 0 done (or nothing to do), 1 wrong command line, 2 the data do not allow it
 (message on stderr), 3 stopped by a table error; numbered errors keep their codes.
@@ -446,9 +465,19 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
   if (key_value(args, "PTH")) o.dpath = key_path(args, "PTH");
   if (const auto v = key_value(args, "BIS")) o.bis = *v;
   if (const auto v = key_value(args, "JOB")) o.job = *v;
+  if (const auto v = key_value(args, "RES")) o.res = *v;
   if (o.help) return std::nullopt;
+  if (!o.res.empty()) {
+    const auto year = parse_integer(key_value(args, "AB").value_or("1991"));
+    const auto years = parse_integer(key_value(args, "JAHRE").value_or("30"));
+    if (!year || *year < 1901 || *year > 2099) return std::string("AB= is no year 1901..2099");
+    if (!years || *years < 1 || *years > 1000) return std::string("JAHRE= is no number 1..1000");
+    o.ab = static_cast<int>(*year);
+    o.jahre = static_cast<int>(*years);
+    return std::nullopt;
+  }
   if (o.db_name.empty() || o.schlag.empty() || o.bis.empty())
-    return std::string("DB=, S= and BIS= are needed");
+    return std::string("DB=, S= and BIS= are needed (or RES=)");
   if (!parse_date(o.bis)) return "BIS=" + o.bis + " is no date YYYYMMDD (1901..2099)";
   return std::nullopt;
 }
@@ -468,8 +497,14 @@ int run(const std::vector<std::string>& args) {
   // The tables of this run are closed however it ends.
   const run_scope scope;
   try {
+    if (!o.res.empty()) {
+      const int written = write_results(o.dpath, o.res, o.ab, o.jahre);
+      con().writeln(std::to_string(written) + " result files (" + std::to_string(o.ab) + ".." +
+                    std::to_string(o.ab + o.jahre - 1) + ") for the variants of " + o.res + ".dbf");
+      return 0;
+    }
     return simulate(o);
-  } catch (const data_problem& e) {
+  } catch (const std::runtime_error& e) {
     std::cerr << "tlxsim: " << e.what() << std::endl;
     return 2;
   } catch (const process_end& e) {

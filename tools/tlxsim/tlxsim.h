@@ -17,6 +17,9 @@ struct options {
   std::string dpath;   // PTH=, ends in a backslash; empty for the current directory
   std::string bis;     // BIS=, YYYYMMDD: the date of the last status to write
   std::string job;     // JOB=, job file to which a line for the last status is appended
+  std::string res;     // RES=, variant list: write result files instead of continuing a chain
+  int ab = 1991;       // AB=, first year of the result files
+  int jahre = 30;      // JAHRE=, years in the result files (1..1000)
   bool help = false;
 };
 

@@ -6,7 +6,6 @@
 
 #include "console.h"
 #include "dbase_f.h"
-#include "dospath.h"
 #include "numtext.h"
 #include "output_file.h"
 #include "process.h"
@@ -50,18 +49,8 @@ std::string_view month_characters(std::string_view date) {
   return date.substr(std::min<std::size_t>(4, date.size()), 2);
 }
 
-// db_file ends a table error with exit code 0. WGESTIM ends it with 1 when the table is not there
-// and 18 otherwise; `missing` tells the caller which table was opened last.
-struct table_opening {
-  bool missing = false;
-  db_file open(const std::string& path) {
-    missing = !file_exists(path);
-    return db_file(path);
-  }
-};
-
-std::vector<std::string> read_name_list(const std::string& path, table_opening& tables) {
-  db_file list = tables.open(path);
+std::vector<std::string> read_name_list(const std::string& path) {
+  db_file list(path);
   std::vector<std::string> names;
   for (long r = 1; r <= list.reccount(); ++r) {
     list.go_to(r);
@@ -70,13 +59,12 @@ std::vector<std::string> read_name_list(const std::string& path, table_opening& 
   return names;
 }
 
-month_lists read_tables(const std::string& directory, const std::vector<std::string>& names,
-                        table_opening& tables) {
+month_lists read_tables(const std::string& directory, const std::vector<std::string>& names) {
   write_lines(
       {" Input of weather data:", " The following files will be used:        memory available:"});
   month_lists days;
   for (const std::string& name : names) {
-    db_file table = tables.open(directory + name + ".dbf");
+    db_file table(directory + name + ".dbf");
     write_lines({std::string(18, ' ') + name});
     for (long r = 1; r <= table.reccount(); ++r) {
       table.go_to(r);
@@ -327,26 +315,22 @@ int run(const std::vector<std::string>& args) {
   if (args.size() != 3) stop(usage_lines(usage), exit_usage);
   const std::string& data_directory = args[0];
   const std::string& list_directory = args[1];
-  // A weather value that is no number is named without its field.
+  // A weather value that is no number is named without its field; a table error ends with 1
+  // when the table is missing and with 18 otherwise.
   set_number_message(number_message::without_field_name);
-  table_opening tables;
-  try {
-    con().clrscr();
-    const std::vector<std::string> names = read_name_list(list_directory + "datlst.dbf", tables);
-    con().clrscr();
-    month_lists days = read_tables(data_directory, names, tables);
-    const generator_parameters p = estimate(days);
-    check_as_written(p);
-    con().clrscr();
-    write_lines({" Output of the file " + shown(args[2]) + ".per, containing the generator ",
-                 " parameters."});
-    write_output_file(list_directory + first(args[2], 8) + ".per", parameter_file_text(p));
-    write_lines({" End of Calculation."});
-    return 0;
-  } catch (const process_end& end) {
-    if (end.code() != 0) throw;
-    throw process_end(tables.missing ? exit_missing_file : exit_bad_data);
-  }
+  const coded_table_errors coded;
+  con().clrscr();
+  const std::vector<std::string> names = read_name_list(list_directory + "datlst.dbf");
+  con().clrscr();
+  month_lists days = read_tables(data_directory, names);
+  const generator_parameters p = estimate(days);
+  check_as_written(p);
+  con().clrscr();
+  write_lines({" Output of the file " + shown(args[2]) + ".per, containing the generator ",
+               " parameters."});
+  write_output_file(list_directory + first(args[2], 8) + ".per", parameter_file_text(p));
+  write_lines({" End of Calculation."});
+  return 0;
 }
 
 } // namespace talix::weather::wgestim

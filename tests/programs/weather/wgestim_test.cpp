@@ -392,6 +392,12 @@ TEST(wgestim_program, output_streams_exit_codes_help_and_version) {
   EXPECT_EQ(r.err, " Error during file input. Execution terminated!\n");
   EXPECT_FALSE(fs::exists(w.dir / "EST.per"));
 
+  // A table error: its message on standard error, 1 for a missing table.
+  r = talix::test::run_program("wgestim", {"./", "./nowhere/", "EST"}, d);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Fehler: ./nowhere/datlst.dbf nicht gefunden\n");
+  EXPECT_EQ(r.out, "");
+
   for (const auto& args : std::vector<std::vector<std::string>>{{}, {"./", "./"}}) {
     r = talix::test::run_program("wgestim", args, d);
     EXPECT_EQ(r.exit_code, 64);
@@ -403,7 +409,7 @@ TEST(wgestim_program, output_streams_exit_codes_help_and_version) {
   EXPECT_EQ(r.out.rfind("Usage: wgestim <data directory> <list directory> <name>\n", 0), 0u);
   r = talix::test::run_program("wgestim", {"--version"}, d);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "wgestim (TALIX) 1.0\n");
+  EXPECT_EQ(r.out, "wgestim (TALIX) " + std::string(talix_version()) + "\n");
 }
 
 } // namespace

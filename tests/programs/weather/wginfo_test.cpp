@@ -157,7 +157,7 @@ TEST(wginfo_program, output_streams_exit_codes_help_and_version) {
   EXPECT_EQ(r.out.rfind("Usage: wginfo <directory> <name>\n", 0), 0u);
   r = talix::test::run_program("wginfo", {"--version"}, d);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "wginfo (TALIX) 1.0\n");
+  EXPECT_EQ(r.out, "wginfo (TALIX) " + std::string(talix_version()) + "\n");
 }
 
 } // namespace

@@ -445,7 +445,7 @@ TEST(wgsynth_program, output_streams_exit_codes_help_and_version) {
   }
   r = talix::test::run_program("wgsynth", {"--version"}, dir);
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "wgsynth (TALIX) 1.0\n");
+  EXPECT_EQ(r.out, "wgsynth (TALIX) " + std::string(talix_version()) + "\n");
 
   // A malformed number in the parameter file is the run-time error naming the file.
   std::string per = parameter_file_text(station());

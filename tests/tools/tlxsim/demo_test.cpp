@@ -169,11 +169,35 @@ TEST_F(demo_test, catlook_browses_a_demo_chain_with_its_nitrogen_sum) {
   EXPECT_TRUE(sum_line(at_second).ends_with(" kg/ha;  1 OPS-Fraktionen")) << sum_line(at_second);
 }
 
+TEST_F(demo_test, the_variant_study_ranks_the_yields_against_the_standard) {
+  // More N dominates in the first degree, less is dominated; irrigation at the standard's N
+  // narrows the yields at about the same mean: second degree. N60 is not compared.
+  const table_values list = read_table(db("VARIANT/stdmlst.dbf"));
+  std::map<std::string, std::string> dominanz;
+  for (const auto& row : list.rows)
+    dominanz[row[0]] = row[2];
+  const std::map<std::string, std::string> expected = {
+      {"N120", "0"},  {"N0", "-1"},    {"N80", "-1"}, {"N160", "+1"},
+      {"N200", "+1"}, {"N120B", "+2"}, {"N60", ""}};
+  EXPECT_EQ(dominanz, expected);
+  // One value per simulated year in every value table; the plot file has the four variants
+  // marked T.
+  const table_values n0 = read_table(db("VARIANT/N0.dbf"));
+  EXPECT_EQ(n0.rows.size(), 30u);
+  EXPECT_EQ(n0.names, std::vector<std::string>{"WERT"});
+  const std::string grr = read_file(db("VARIANT/stdmlst.grr"));
+  EXPECT_TRUE(grr.starts_with("x_wert    N120        N0          N160        N120B       \r\n"))
+      << grr.substr(0, 100);
+  EXPECT_TRUE(grr.ends_with("        1,0000        1,0000        1,0000        1,0000    \r\n"));
+}
+
 TEST_F(demo_test, building_twice_gives_the_same_bytes) {
   scratch_dir again;
   std::string out;
   ASSERT_EQ(build_demo(again.path().string(), out), 0) << out;
-  for (const char* f : {"S__DEMO.stc", "FDADEMO.DBF", "DEMO.PRO", "SYSDAT/tlxhrzn.dbf"})
+  for (const char* f :
+       {"S__DEMO.stc", "FDADEMO.DBF", "DEMO.PRO", "SYSDAT/tlxhrzn.dbf", "VARIANT/N120B.res",
+        "VARIANT/N0.dbf", "VARIANT/stdmlst.dbf", "VARIANT/stdmlst.grr"})
     EXPECT_EQ(read_file((again.path() / "db" / f).string()), read_file(db(f))) << f;
 }
 
