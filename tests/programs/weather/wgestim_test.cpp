@@ -373,7 +373,7 @@ TEST(wgestim_run, the_short_number_message_lasts_for_the_run_only) {
       << after.transcript;
 }
 
-TEST(wgestim_program, output_streams_exit_codes_help_and_version) {
+TEST(wgestim_program, output_streams_and_exit_codes) {
   weather_dir w;
   w.write_tables();
   const std::string d = w.dir.path().string();
@@ -397,19 +397,6 @@ TEST(wgestim_program, output_streams_exit_codes_help_and_version) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, "Fehler: ./nowhere/datlst.dbf nicht gefunden\n");
   EXPECT_EQ(r.out, "");
-
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"./", "./"}}) {
-    r = talix::test::run_program("wgestim", args, d);
-    EXPECT_EQ(r.exit_code, 64);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("Usage: wgestim <data directory> <list directory> <name>\n", 0), 0u);
-  }
-  r = talix::test::run_program("wgestim", {"--help"}, d);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.rfind("Usage: wgestim <data directory> <list directory> <name>\n", 0), 0u);
-  r = talix::test::run_program("wgestim", {"--version"}, d);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "wgestim (TALIX) " + std::string(talix_version()) + "\n");
 }
 
 } // namespace

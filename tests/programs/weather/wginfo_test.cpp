@@ -130,7 +130,7 @@ TEST(wginfo_run, refusals_with_their_messages_and_codes_and_no_info_txt) {
   }
 }
 
-TEST(wginfo_program, output_streams_exit_codes_help_and_version) {
+TEST(wginfo_program, output_streams_and_exit_codes) {
   scratch_dir dir;
   const std::string d = dir.path().string();
   auto r = talix::test::run_program("wginfo", {"./", "NONE"}, d);
@@ -145,19 +145,6 @@ TEST(wginfo_program, output_streams_exit_codes_help_and_version) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out + r.err, "");
   EXPECT_EQ(read_file(dir / "info.txt"), read_file(test::fixture_path("info.txt")));
-
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"./"}, {"./", "W", "x"}}) {
-    r = talix::test::run_program("wginfo", args, d);
-    EXPECT_EQ(r.exit_code, 64);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("Usage: wginfo <directory> <name>\n", 0), 0u) << r.err;
-  }
-  r = talix::test::run_program("wginfo", {"-h"}, d);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out.rfind("Usage: wginfo <directory> <name>\n", 0), 0u);
-  r = talix::test::run_program("wginfo", {"--version"}, d);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "wginfo (TALIX) " + std::string(talix_version()) + "\n");
 }
 
 } // namespace

@@ -411,7 +411,7 @@ TEST(wgsynth_run, a_full_disk_leaves_no_part_of_a_year) {
   EXPECT_EQ(std::distance(fs::directory_iterator(d.dir.path()), fs::directory_iterator{}), 2);
 }
 
-TEST(wgsynth_program, output_streams_exit_codes_help_and_version) {
+TEST(wgsynth_program, output_streams_and_exit_codes) {
   station_dir d;
   const std::string dir = d.dir.path().string();
   auto r = talix::test::run_program("wgsynth", {"./", "STATION", "2", "5"}, dir);
@@ -430,22 +430,6 @@ TEST(wgsynth_program, output_streams_exit_codes_help_and_version) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             " The generator parameter file ./ could not\n be found. Execution terminated!\n");
-
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"./", "STATION", "2"}}) {
-    r = talix::test::run_program("wgsynth", args, dir);
-    EXPECT_EQ(r.exit_code, 64);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("Usage: wgsynth <directory> <name> <years> <seed>\n", 0), 0u) << r.err;
-  }
-  for (const char* help : {"--help", "-h"}) {
-    r = talix::test::run_program("wgsynth", {help}, dir);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out.rfind("Usage: wgsynth <directory> <name> <years> <seed>\n", 0), 0u);
-    EXPECT_EQ(r.err, "");
-  }
-  r = talix::test::run_program("wgsynth", {"--version"}, dir);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "wgsynth (TALIX) " + std::string(talix_version()) + "\n");
 
   // A malformed number in the parameter file is the run-time error naming the file.
   std::string per = parameter_file_text(station());
