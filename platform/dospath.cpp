@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace talix {
@@ -121,6 +122,27 @@ std::string join_path(std::string_view dir, std::string_view name) {
 
 bool file_exists(std::string_view name) {
   return exists(resolve_path(name));
+}
+
+folder_names::folder_names(std::string_view folder) {
+  if (!folder.empty()) {
+    prefix_ = resolve_path(folder);
+    if (prefix_.back() != '/') prefix_ += '/';
+  }
+  if (DIR* d = ::opendir(prefix_.empty() ? "." : prefix_.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      names_.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names_.begin(), names_.end());
+}
+
+std::string folder_names::path_of(std::string_view name) const {
+  const std::string wanted(name);
+  if (std::binary_search(names_.begin(), names_.end(), wanted)) return prefix_ + wanted;
+  for (const std::string& n : names_)
+    if (::strcasecmp(n.c_str(), wanted.c_str()) == 0) return prefix_ + n;
+  return prefix_ + wanted;
 }
 
 } // namespace talix

@@ -68,6 +68,29 @@ void io_error(int code, std::string_view file) {
   end_process(code);
 }
 
+#ifndef TALIX_VERSION
+#define TALIX_VERSION "unknown"
+#endif
+
+std::string_view talix_version() {
+  return TALIX_VERSION;
+}
+
+int program_main(int argc, char** argv, program_run run, const program_info& info) {
+  if (argc == 2) {
+    const std::string_view arg = argv[1];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << info.usage << std::flush;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << info.name << " (TALIX) " << talix_version() << std::endl;
+      return 0;
+    }
+  }
+  return program_main(argc, argv, run);
+}
+
 int program_main(int argc, char** argv, program_run run) {
   // A file grown beyond the user's size limit is a failed write (run-time error 101, with the
   // cleanup of the program's temporary files), not the end of the process by a signal.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -68,17 +69,38 @@ bool process_ended(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// The temporaries a folder held when this process first looked into it. Each folder is read once
+// per process: a program that makes many files in one folder (WGSYNTH's years) would otherwise
+// read the whole folder again for every file. What a killed run leaves there later is removed by
+// a later run.
+std::mutex seen_mutex;
+std::vector<std::string>& temporaries_in(const std::string& folder) {
+  static std::unordered_map<std::string, std::vector<std::string>> seen;
+  const auto known = seen.find(folder);
+  if (known != seen.end()) return known->second;
+  std::vector<std::string>& names = seen[folder];
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (const dirent* e = ::readdir(d)) {
+      const std::string_view name = e->d_name;
+      if (name.find(temp_mark) != std::string_view::npos && name.ends_with(temp_end))
+        names.emplace_back(name);
+    }
+    ::closedir(d);
+  }
+  return names;
+}
+
 // Removes what killed runs left for `target`: temporaries of processes that no longer run.
 void remove_leftovers(const std::string& folder, const std::string& target_name) {
-  DIR* d = ::opendir(folder.c_str());
-  if (!d) return;
-  while (const dirent* e = ::readdir(d)) {
-    const auto pid = safe_file::temporary_of(e->d_name, target_name);
-    if (!pid) continue;
-    const std::string path = folder + "/" + e->d_name;
-    if (!is_live(path) && process_ended(*pid)) ::unlink(path.c_str());
-  }
-  ::closedir(d);
+  const std::lock_guard<std::mutex> lock(seen_mutex);
+  std::erase_if(temporaries_in(folder), [&](const std::string& name) {
+    const auto pid = safe_file::temporary_of(name, target_name);
+    if (!pid) return false;
+    const std::string path = folder + "/" + name;
+    if (is_live(path) || !process_ended(*pid)) return false;
+    ::unlink(path.c_str());
+    return true;
+  });
 }
 
 // The run-time code of a file that could not be made: a missing folder is "path not found", as
@@ -227,6 +249,28 @@ bool safe_file::finish() {
   }
   synced_ = true;
   return true;
+}
+
+bool safe_file::finish_together(const std::vector<safe_file*>& files) {
+  // The files to sync, one open descriptor per file system.
+  std::vector<std::pair<dev_t, int>> systems;
+  std::vector<std::pair<safe_file*, dev_t>> pending;
+  for (safe_file* f : files) {
+    if (f->error_ != 0 || f->fd_ < 0 || f->synced_) continue;
+    if (!f->flush_buffer()) continue;
+    struct stat st {};
+    if (::fstat(f->fd_, &st) != 0) continue; // left to commit's own sync
+    pending.emplace_back(f, st.st_dev);
+    if (std::none_of(systems.begin(), systems.end(),
+                     [&](const auto& s) { return s.first == st.st_dev; }))
+      systems.emplace_back(st.st_dev, f->fd_);
+  }
+  for (const auto& [device, fd] : systems) {
+    if (::syncfs(fd) != 0) continue;
+    for (auto& [f, file_device] : pending)
+      if (file_device == device) f->synced_ = true;
+  }
+  return std::all_of(files.begin(), files.end(), [](const safe_file* f) { return f->synced_; });
 }
 
 // Some file systems refuse fsync on a folder; the renames are done either way, so that is no

@@ -38,6 +38,12 @@ public:
   // write failed. commit does this itself; a caller that replaces several files calls it for each
   // before committing any of them.
   bool finish();
+  // finish for several files at once, for a caller that makes many: their buffers are written and
+  // each file system that holds them is synced once (syncfs), where a sync per file would cost
+  // one journal commit each. Returns whether every file is now on the disk. A file whose write
+  // failed keeps its failure; where a file system sync fails, its files count as not synced and
+  // commit syncs each of them itself, so nothing is ever less safe than with finish.
+  static bool finish_together(const std::vector<safe_file*>& files);
   // Whether commit forces the folder to the disk itself, or leaves that to a caller that commits
   // several files and syncs each folder once with sync_folders_of (a folder sync costs about as
   // much as a file's).

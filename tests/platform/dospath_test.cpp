@@ -55,3 +55,18 @@ TEST(ResolvePath, FullStopsTrailingSeparatorsAndFilesNamedLikeFolders) {
     test::write_file(dir / variant, variant);
   EXPECT_EQ(resolve_path(base + "/liste.TXT"), base + "/LISTE.TXT");
 }
+
+TEST(FolderNames, ResolveNamesInOneFolderAsResolvePathDoes) {
+  test::scratch_dir dir;
+  std::filesystem::create_directories(dir.path() / "Data");
+  for (const char* name : {"SIM1.TXT", "sim2.txt", "Sim2.TXT", "info.TXT"})
+    test::write_file(dir / ("Data/" + std::string(name)), "x");
+  const std::string base = dir.path().string();
+  const folder_names names(base + "\\DATA");
+  for (const char* name : {"sim1.txt", "SIM2.TXT", "sim2.txt", "Info.txt", "sim3.txt", "New.Txt"})
+    EXPECT_EQ(names.path_of(name), resolve_path(base + "/DATA/" + name)) << name;
+  EXPECT_EQ(names.path_of("sim3.txt"), base + "/Data/sim3.txt");
+  // The current folder, and a folder that does not exist.
+  EXPECT_EQ(folder_names("").path_of("X.TXT"), "X.TXT");
+  EXPECT_EQ(folder_names(base + "/none/").path_of("a.txt"), base + "/none/a.txt");
+}

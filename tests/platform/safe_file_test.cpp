@@ -161,6 +161,51 @@ TEST(SafeFile, AFailedWriteKeepsTheOldFileAndIsReported) {
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"t.dat"});
 }
 
+// Many files synced at once: each is whole in place after its commit; one whose write failed
+// keeps its old content, and the others are not held back by it.
+TEST(SafeFile, FilesFinishedTogetherAreCommittedWholeEachOnItsOwn) {
+  scratch_dir dir;
+  write_file(dir / "b.dat", "old b");
+  write_file(dir / "c.dat", "old c");
+  bool together = true;
+  std::vector<bool> committed;
+  {
+    const test::file_size_limit full(1000);
+    std::vector<safe_file> files;
+    for (const char* name : {"a.dat", "b.dat", "c.dat"})
+      files.push_back(open_for(dir / name));
+    EXPECT_TRUE(files[0].write("new a"));
+    EXPECT_TRUE(files[1].write(std::string(2000, 'b'))); // gathered; too long for the disk
+    EXPECT_TRUE(files[2].write("new c"));
+    together = safe_file::finish_together({&files[0], &files[1], &files[2]});
+    // Nothing is in place before the commits.
+    EXPECT_EQ(read_file(dir / "b.dat"), "old b");
+    EXPECT_FALSE(fs::exists(dir / "a.dat"));
+    for (safe_file& f : files)
+      committed.push_back(f.commit(safe_file::folder_sync::by_caller));
+    safe_file::sync_folders_of({dir / "a.dat"});
+  }
+  EXPECT_FALSE(together);
+  EXPECT_EQ(committed, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(read_file(dir / "a.dat"), "new a");
+  EXPECT_EQ(read_file(dir / "b.dat"), "old b");
+  EXPECT_EQ(read_file(dir / "c.dat"), "new c");
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"a.dat", "b.dat", "c.dat"}));
+
+  // Without a failure all are on the disk together, and a later write needs a sync of its own.
+  std::vector<safe_file> files;
+  files.push_back(open_for(dir / "a.dat"));
+  files.push_back(open_for(dir / "d.dat"));
+  EXPECT_TRUE(files[0].write("newer a"));
+  EXPECT_TRUE(files[1].write("new d"));
+  EXPECT_TRUE(safe_file::finish_together({&files[0], &files[1]}));
+  EXPECT_TRUE(files[1].write(" and more"));
+  for (safe_file& f : files)
+    EXPECT_TRUE(f.commit());
+  EXPECT_EQ(read_file(dir / "a.dat"), "newer a");
+  EXPECT_EQ(read_file(dir / "d.dat"), "new d and more");
+}
+
 TEST(SafeFile, RefusesAFolderAsTargetAndAMissingFolder) {
   scratch_dir dir;
   fs::create_directory(dir.path() / "sub");
