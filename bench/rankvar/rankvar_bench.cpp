@@ -58,22 +58,9 @@ fs::path variant_folder(const fs::path& root, int variants, int values) {
   return dir;
 }
 
-struct timings {
-  std::vector<double> wall, cpu;
-  void run(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd) {
-    const talix::bench::child_run r = talix::bench::run_child(program, args, {cwd, true});
-    if (r.exit_code != 0) {
-      std::fprintf(stderr, "%s failed (%d)\n", program.c_str(), r.exit_code);
-      std::exit(2);
-    }
-    wall.push_back(r.seconds);
-    cpu.push_back(r.cpu_seconds);
-  }
-  double median_wall() const { return talix::bench::median(wall); }
-  double median_cpu() const { return talix::bench::median(cpu); }
-};
-
 } // namespace
+
+using talix::bench::timings;
 
 int main(int argc, char** argv) {
   const int variants = argc > 1 ? std::atoi(argv[1]) : 50;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace talix::bench {
@@ -63,6 +64,17 @@ double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const std::size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void timings::run(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& cwd) {
+  const child_run r = run_child(program, args, {cwd, true});
+  if (r.exit_code != 0) {
+    std::fprintf(stderr, "%s failed (%d)\n", program.c_str(), r.exit_code);
+    std::exit(2);
+  }
+  wall.push_back(r.seconds);
+  cpu.push_back(r.cpu_seconds);
 }
 
 } // namespace talix::bench

@@ -37,4 +37,14 @@ std::string program_beside_self(const std::string& name);
 // The median of the timings (the mean of the middle two for an even count); 0 for none.
 double median(std::vector<double> v);
 
+// Wall and processor times of repeated runs of started programs; a failed run ends the benchmark
+// with code 2.
+struct timings {
+  std::vector<double> wall, cpu;
+  void run(const std::string& program, const std::vector<std::string>& args,
+           const std::filesystem::path& cwd = {});
+  double median_wall() const { return median(wall); }
+  double median_cpu() const { return median(cpu); }
+};
+
 } // namespace talix::bench
