@@ -350,7 +350,21 @@ TEST_F(startgen_test, program_with_lower_case_arguments_and_paths) {
 std::vector<int> start_together(const std::string& dir,
                                 const std::vector<std::vector<std::string>>& arg_lists,
                                 bool as_nobody = false) {
-  const std::string exe = test::program_path("startgen");
+  std::string exe = test::program_path("startgen");
+  if (as_nobody) {
+    // The build folder may lie where the unprivileged user cannot reach (a private temporary
+    // folder); a copy in a folder of its own that everybody may enter is started instead.
+    const std::filesystem::path copy_dir =
+        std::filesystem::path(dir).parent_path() / ("startgen-bin-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(copy_dir);
+    std::filesystem::permissions(copy_dir, std::filesystem::perms(0755));
+    const std::filesystem::path copy = copy_dir / "startgen";
+    std::filesystem::copy_file(exe, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    exe = copy.string();
+  }
+  // The copy goes when the runs are over.
+  const std::string copy_dir = as_nobody ? std::filesystem::path(exe).parent_path().string() : "";
   int gate[2];
   EXPECT_EQ(::pipe(gate), 0);
   std::vector<pid_t> pids;
@@ -384,6 +398,7 @@ std::vector<int> start_together(const std::string& dir,
     ::waitpid(pid, &status, 0);
     codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
+  if (!copy_dir.empty()) std::filesystem::remove_all(copy_dir);
   return codes;
 }
 
