@@ -232,6 +232,14 @@ void install_console(std::unique_ptr<virtual_presenter> test_console) {
   current_console() = std::make_unique<console>(std::move(test_console));
 }
 
+failure_output::failure_output() : console_id_(con().id()) {
+  con().view().failure_text(true);
+}
+
+failure_output::~failure_output() {
+  if (con().id() == console_id_) con().view().failure_text(false);
+}
+
 virtual_presenter& install_virtual_console() {
   auto p = std::make_unique<virtual_presenter>();
   auto& ref = *p;

@@ -74,6 +74,8 @@ public:
   virtual void refresh(const screen_model& /*screen*/) {}
   // Gives the display back (terminal modes restored); called once at program end.
   virtual void shutdown(const screen_model& /*screen*/) {}
+  // From now on (on = true) until called with false, the stream text is a failure text.
+  virtual void failure_text(bool /*on*/) {}
 };
 
 class virtual_presenter;
@@ -153,20 +155,45 @@ console& con();
 void install_console(console_parts parts);
 void install_console(std::unique_ptr<virtual_presenter> test_console);
 
+// While a failure_output lives, what is written to the console is a failure text: the line
+// presenter prints it on standard error, so `prog > file` still shows it; a terminal shows it on
+// the screen like any other text.
+class failure_output {
+public:
+  failure_output();
+  ~failure_output();
+  failure_output(const failure_output&) = delete;
+  failure_output& operator=(const failure_output&) = delete;
+
+private:
+  std::uint64_t console_id_; // the console it was opened on; another one is left alone
+};
+
 // A presenter for tests, with its keys: they come from the script (scripted_keys: keys, lines,
 // push_keys, ...), nothing is shown; the transcript holds the stream text as the line presenter
 // would print it.
 class virtual_presenter : public presenter, public scripted_keys {
 public:
   std::string transcript;
+  std::string failures; // the part of the transcript written as failure text
   int bells = 0;
 
-  void text_written(std::string_view text) override { transcript += text; }
-  void line_ended() override { transcript += '\n'; }
+  void text_written(std::string_view text) override {
+    transcript += text;
+    if (failing_) failures += text;
+  }
+  void line_ended() override {
+    transcript += '\n';
+    if (failing_) failures += '\n';
+  }
+  void failure_text(bool on) override { failing_ = on; }
   void bell() override { ++bells; }
   // Pauses are counted, never slept.
   int delayed_ms = 0;
   void delay(int ms) override { delayed_ms += ms; }
+
+private:
+  bool failing_ = false;
 };
 
 // Installs a virtual console and returns its presenter (owned by the console).

@@ -27,15 +27,21 @@ public:
         open_line_ = true;
       }
     }
-    std::fputs(out.c_str(), stdout);
+    std::fputs(out.c_str(), out_);
   }
   void line_ended() override {
     if (full_screen_) {
       dirty_ = true;
       return;
     }
-    std::fputc('\n', stdout);
+    std::fputc('\n', out_);
     open_line_ = false;
+  }
+  // Failure texts go to standard error; what was written before is flushed first, so the two
+  // streams keep their order on a shared terminal or log.
+  void failure_text(bool on) override {
+    std::fflush(out_);
+    out_ = on ? stderr : stdout;
   }
   void screen_drawn() override {
     if (full_screen_) dirty_ = true;
@@ -67,6 +73,7 @@ private:
     std::fflush(stdout);
   }
 
+  std::FILE* out_ = stdout; // where stream text goes
   bool open_line_ = false;
   bool full_screen_ = false;
   bool dirty_ = false;

@@ -67,6 +67,25 @@ void io_error(int code, std::string_view file) {
   end_process(code);
 }
 
+std::string_view talix_version() {
+  return "1.0";
+}
+
+int program_main(int argc, char** argv, program_run run, const program_info& info) {
+  if (argc == 2) {
+    const std::string_view arg = argv[1];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << info.usage << std::flush;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << info.name << " (TALIX) " << talix_version() << std::endl;
+      return 0;
+    }
+  }
+  return program_main(argc, argv, run);
+}
+
 int program_main(int argc, char** argv, program_run run) {
   install_console(make_default_console());
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -48,4 +48,18 @@ using program_run = int (*)(const std::vector<std::string>& args);
 // process_end into the exit code. The terminal is restored whichever way the program ends.
 int program_main(int argc, char** argv, program_run run);
 
+// The release of the suite, as --version shows it.
+std::string_view talix_version();
+
+// What a program answers to --help and --version.
+struct program_info {
+  std::string_view name;  // the executable's name
+  std::string_view usage; // the usage text, each line ended by '\n'
+};
+
+// program_main for a program that answers --help (or -h) and --version given as its only
+// argument: the usage text or the line "<name> (TALIX) <version>" goes to standard output and the
+// program ends with 0, before any console is set up and without waiting.
+int program_main(int argc, char** argv, program_run run, const program_info& info);
+
 } // namespace talix
