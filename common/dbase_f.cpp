@@ -21,8 +21,8 @@
 #include "dospath.h"
 #include "numtext.h"
 #include "process.h"
-#include "text_util.h"
 #include "run_state.h"
+#include "text_util.h"
 
 namespace talix {
 
@@ -218,7 +218,7 @@ db_file::db_file(std::string_view name) : path_(name) {
     file = bin_file::open(host, bin_file::mode::read, &code);
     writable = false;
   }
-  if (!file) error(path_ + " nicht gefunden");
+  if (!file) error(path_ + " nicht gefunden", table_missing);
   impl_ = std::make_unique<impl>(std::move(*file));
   impl_->writable = writable;
   analyse_header();
@@ -458,6 +458,7 @@ void db_file::append_blank() {
 }
 
 void db_file::warning(std::string_view message) const {
+  const failure_output failing;
   console& c = con();
   c.gotoxy(1, 24);
   c.write("\a");
@@ -473,9 +474,9 @@ void db_file::warning(std::string_view message) const {
   }
 }
 
-void db_file::error(std::string_view message) const {
+void db_file::error(std::string_view message, int code) const {
   warning(message);
-  end_process(0);
+  end_process(code);
 }
 
 } // namespace talix

@@ -25,6 +25,11 @@
 
 namespace talix {
 
+// Exit codes of a table error: the meanings of TEC 1 (file not found) and TEC 18 (read or
+// conversion error).
+constexpr int table_missing = 1;
+constexpr int table_faulty = 18;
+
 enum class feldatr { db_Date = 0, Zeichenkette = 1, Zahlen = 2, Logikwert = 3 };
 
 // One field of the table, in descriptor order.
@@ -95,8 +100,9 @@ public:
   // "Fehler: " + message in row 24 of the text window with a bell; waits for Enter (not at end
   // of input).
   void warning(std::string_view message) const;
-  // warning, then ends the program with exit code 0.
-  [[noreturn]] void error(std::string_view message) const;
+  // warning, then ends the program: with table_missing (1) when the table cannot be opened,
+  // with table_faulty (18) for anything wrong inside it.
+  [[noreturn]] void error(std::string_view message, int code = table_faulty) const;
 
   long reccount() const { return reccount_; }
   long fieldcount() const { return static_cast<long>(fields_.size()); }

@@ -13,8 +13,8 @@
 #include "gtools.h"
 #include "numtext.h"
 #include "process.h"
-#include "text_util.h"
 #include "run_state.h"
+#include "text_util.h"
 #include "tlx_util.h"
 #include "tlx_vars.h"
 #include "tlxstat.h"
@@ -22,7 +22,6 @@
 namespace talix::catlook {
 
 namespace {
-
 
 // An element number: a whole number that fits the catalog's 16-bit links, blanks around it
 // allowed.
@@ -193,6 +192,7 @@ int run(const std::vector<std::string>& args) {
     sel.katalog = args[0];
     const auto n = element_number(args[1]);
     if (!n) {
+      const failure_output failing;
       c.writeln("Satznummer " + cp(args[1]) + " ist keine ganze Zahl");
       _halt(15);
     }

@@ -5,6 +5,7 @@
 #include "cp437.h"
 #include "dbase_f.h"
 #include "numtext.h"
+#include "process.h"
 #include "run_state.h"
 
 namespace talix::sunrad {
@@ -57,13 +58,19 @@ std::string_view piece(std::string_view text, std::size_t from, std::size_t to) 
   return text.substr(from - 1, to - from + 1);
 }
 
+// A refusal: its lines are a failure text.
 void say(const std::vector<std::string>& lines) {
+  const failure_output failing;
   con().writeln();
   for (const auto& line : lines)
     con().writeln(cp(line));
 }
 
 constexpr const char* abort_line = " Programmabbruch!";
+
+// A latitude that is no number or lies outside 49..55 ends with the code of TEC 3 ("keine gültige
+// geographische Breitenangabe"), which names exactly this refusal.
+constexpr int latitude_refused = 3;
 
 } // namespace
 
@@ -98,16 +105,16 @@ int run(const std::vector<std::string>& args) {
   if (args.size() != 3) {
     say({" Falsche Anzahl Parameter (<>3) fuer den Programmlauf zur",
          " Umrechnung Sonnenscheindauer in Globalstrahlung.", abort_line});
-    return 0;
+    return usage_exit_code;
   }
   const auto phi = parse_number(args[2]);
   if (!phi) {
     say({" Falscher Eingabewert für geographische Breite.", abort_line});
-    return 0;
+    return latitude_refused;
   }
   if (*phi > 55 || *phi < 49) {
     say({" Falscher Eingabebereich für geographische Breite.", abort_line});
-    return 0;
+    return latitude_refused;
   }
   const reference_table table = table_for_latitude(*phi);
   const std::string& name = args[1];
@@ -117,12 +124,12 @@ int run(const std::vector<std::string>& args) {
   db_file weather(args[0] + name.substr(0, 8) + ".dbf");
   if (!weather.is_field("DATUM")) {
     say({" In der Datei " + name + ".dbf ist das Feld DATUM nicht vorhanden", abort_line});
-    return 0;
+    return table_faulty;
   }
   for (long r = 1; r <= weather.reccount(); ++r) {
     if (!weather.go_to(r)) {
       say({" Fehler in Datei " + name + ".dbf. Programmabbruch!"});
-      return 0;
+      return table_faulty;
     }
     const std::string date = weather.get_string("DATUM");
     const auto day = parse_integer(piece(date, 7, 8));
@@ -130,17 +137,17 @@ int run(const std::vector<std::string>& args) {
     const auto year = parse_integer(piece(date, 3, 4));
     if (!day || !month || !year) {
       say({" Konvertierungsfehler im Feld DATUM in Datei " + name + ".dbf. Programmabbruch!"});
-      return 0;
+      return table_faulty;
     }
     if (*day < 1 || *day > 31) {
       say({" Fehler in der Datumsangabe für die Tagesnummer in Datei " + name + ".dbf.",
            abort_line});
-      return 0;
+      return table_faulty;
     }
     if (*month < 0 || *month > 12) {
       say({" Fehler in der Datumsangabe für die Monatsnummer in Datei " + name + ".dbf.",
            abort_line});
-      return 0;
+      return table_faulty;
     }
     const int n =
         day_of_year(static_cast<int>(*day), static_cast<int>(*month), static_cast<int>(*year));

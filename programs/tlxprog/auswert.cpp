@@ -14,6 +14,7 @@ namespace {
 
 [[noreturn]] void stop(const char* message, int code) {
   con().clrscr();
+  const failure_output failing;
   con().writeln(cp(message));
   _halt(code);
 }

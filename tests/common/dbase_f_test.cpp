@@ -32,6 +32,7 @@ struct stop {
   int code = -1;
   std::string row24; // row 24 of the screen, code page 437
   std::string transcript;
+  std::string failures; // what of the transcript was written as failure text
   int bells = 0;
   int waits = 0;
 };
@@ -48,6 +49,7 @@ stop expect_stop(const std::function<void()>& action, std::string_view keys = "\
   }
   s.row24 = con().screen().row_text(24);
   s.transcript = v.transcript;
+  s.failures = v.failures;
   s.bells = v.bells;
   s.waits = v.waits;
   return s;
@@ -155,7 +157,7 @@ TEST_F(dbase_f, get_real_follows_the_number_rule) {
       EXPECT_EQ(t.get_real("X"), *want) << text;
     } else {
       const stop s = expect_stop([&] { t.get_real("X"); });
-      EXPECT_EQ(s.code, 0) << text;
+      EXPECT_EQ(s.code, table_faulty) << text;
       EXPECT_EQ(s.row24, "Fehler: " + text + " in X ist keine real-Zahl") << text;
     }
   }
@@ -185,23 +187,24 @@ TEST_F(dbase_f, get_real_agrees_with_the_general_number_reader) {
       EXPECT_EQ(got, *want) << stored;
       EXPECT_EQ(std::signbit(got), std::signbit(*want)) << stored;
     } else {
-      EXPECT_EQ(expect_stop([&] { t.get_real("X"); }).code, 0) << stored;
+      EXPECT_EQ(expect_stop([&] { t.get_real("X"); }).code, table_faulty) << stored;
     }
   }
 }
 
-TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) {
+TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_1_or_18) {
   db_file t(table({{"SONN", 'N', 4, 1}}, {{""}}));
   stop s = expect_stop([&] { t.get_real("SONN"); }, "x\r");
-  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.code, 18);
   EXPECT_EQ(s.row24, "Fehler:      in SONN ist keine real-Zahl");
   EXPECT_EQ(s.transcript, "Fehler:      in SONN ist keine real-Zahl");
+  EXPECT_EQ(s.failures, s.transcript); // for standard error in line mode
   EXPECT_EQ(s.bells, 1);
   EXPECT_EQ(s.waits, 2); // the x is passed over, Enter ends the wait
 
   set_number_message(number_message::without_field_name);
   s = expect_stop([&] { t.get_real("SONN"); }, "");
-  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.code, 18);
   EXPECT_EQ(s.row24, "Fehler:      ist keine real-Zahl");
   EXPECT_EQ(s.waits, 1); // at the end of the input nobody waits
   set_number_message(number_message::with_field_name);
@@ -214,7 +217,7 @@ TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) 
   EXPECT_EQ(v.bells, 1);
 
   s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
-  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.code, 1); // TEC 1: file not found
   EXPECT_EQ(s.row24, "Fehler: " + (dir / "fehlt.dbf") + " nicht gefunden");
 }
 
@@ -308,10 +311,10 @@ TEST_F(dbase_f, writes_exactly_the_bytes_of_the_field) {
 
   db_file t(path);
   const stop s = expect_stop([&] { t.put_value("WERT", 1234567.0); });
-  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.code, table_faulty);
   EXPECT_EQ(s.transcript,
             "Fehler: Wert 1234567 passt nicht in das Feld WERT (6 Zeichen) von " + path);
-  EXPECT_EQ(expect_stop([&] { t.put_value("WERT", NAN); }).code, 0);
+  EXPECT_EQ(expect_stop([&] { t.put_value("WERT", NAN); }).code, table_faulty);
   EXPECT_EQ(read_file(path), want);
 }
 
@@ -459,7 +462,7 @@ TEST_F(dbase_f, refuses_files_that_are_no_tables_or_cut_off) {
   for (const auto& [content, message] : cases) {
     write_file(dir / "bad.dbf", content);
     const stop s = expect_stop([&] { db_file t(dir / "bad.dbf"); });
-    EXPECT_EQ(s.code, 0) << content.size();
+    EXPECT_EQ(s.code, table_faulty) << content.size();
     EXPECT_EQ(s.transcript, message) << content.size();
   }
 

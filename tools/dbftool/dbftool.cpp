@@ -8,6 +8,7 @@
 #include "cp437.h"
 #include "dospath.h"
 #include "numtext.h"
+#include "process.h"
 #include "text_util.h"
 
 namespace talix {
@@ -114,7 +115,7 @@ int create(const std::vector<std::string>& args) {
       const std::string d = a.substr(7);
       if (d.size() != 8 || d.find_first_not_of("0123456789") != std::string::npos) {
         std::cerr << "dbftool: --date needs YYYYMMDD, not " << d << "\n";
-        return 2;
+        return usage_exit_code;
       }
       date =
           dbf_date{std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)), std::stoi(d.substr(6, 2))};
@@ -124,7 +125,7 @@ int create(const std::vector<std::string>& args) {
   }
   if (rest.size() != 3) {
     std::cerr << "dbftool create: needs <table.dbf> <layout> <rows.csv> (see dbftool --help)\n";
-    return 2;
+    return usage_exit_code;
   }
   const std::string table = resolve_path(rest[0]);
   std::string layout_text = rest[1];
@@ -166,7 +167,7 @@ int create(const std::vector<std::string>& args) {
 int dump(const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 2) {
     std::cerr << "dbftool dump: needs <table.dbf> [<out.csv>] (see dbftool --help)\n";
-    return 2;
+    return usage_exit_code;
   }
   const dbf_contents t = read_dbf(resolve_path(args[0]));
   std::string out;
@@ -316,9 +317,13 @@ int dbftool_run(const std::vector<std::string>& args) {
     std::cout << usage_text << std::flush;
     return 0;
   }
-  if (args.empty() || (args[0] != "create" && args[0] != "dump")) {
+  if (args.empty()) {
     std::cerr << usage_text;
-    return 2;
+    return usage_exit_code;
+  }
+  if (args[0] != "create" && args[0] != "dump") {
+    std::cerr << "dbftool: unknown command " << args[0] << " (dbftool --help lists the commands)\n";
+    return usage_exit_code;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   try {
@@ -327,6 +332,10 @@ int dbftool_run(const std::vector<std::string>& args) {
     std::cerr << "dbftool: " << e.what() << "\n";
     return 1;
   }
+}
+
+const char* dbftool_usage() {
+  return usage_text;
 }
 
 } // namespace talix

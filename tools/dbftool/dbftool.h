@@ -11,6 +11,8 @@ namespace talix {
 // Runs the tool with its arguments (without the program name); returns the exit code:
 // 0 done, 1 a file or value was refused (message on stderr), 2 wrong command line.
 int dbftool_run(const std::vector<std::string>& args);
+// The usage text, as --help shows it.
+const char* dbftool_usage();
 
 // A layout: fields separated by ';' or line ends, each NAME,TYPE,LENGTH[,DECIMALS]; text from
 // '#' to the line end is a comment. Throws dbf_table_error naming the faulty item.

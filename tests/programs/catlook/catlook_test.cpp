@@ -12,6 +12,7 @@
 #include "catlook.h"
 #include "console.h"
 #include "cp437.h"
+#include "dbase_f.h"
 #include "dbf_table.h"
 #include "process.h"
 #include "test_support.h"
@@ -282,7 +283,7 @@ TEST(CatlookNitrogen, VdatenWithAMissingParameterTableEndsWithTheTableMessage) {
   std::filesystem::remove(cat.dir / "SYSDAT/TLXOPSPA.DBF");
   vdaten_guard vdaten(cat.dir.path().string());
   auto& keys = install_recording_console();
-  EXPECT_EQ(run_catlook({cat.name, "1"}), 0);
+  EXPECT_EQ(run_catlook({cat.name, "1"}), table_missing);
   EXPECT_NE(keys.transcript.find("TLXOPSPA.DBF nicht gefunden"), std::string::npos)
       << keys.transcript;
   // It ends there: no status screen was drawn.

@@ -382,12 +382,13 @@ TEST(PackcatProgramTest, MissingCatalogEndsWithCode1) {
   scratch_dir dir;
   const auto r = run_program("packcat", {"S__NIX"}, dir.path().string());
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("Statusdatei S__NIX.stc nicht gefunden \n ! Abbruch unvermeidbar !\n"),
+  EXPECT_EQ(r.out, ""); // the messages are failure texts: standard error
+  EXPECT_NE(r.err.find("Statusdatei S__NIX.stc nicht gefunden \n ! Abbruch unvermeidbar !\n"),
             std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("TEC  1:  Fehler beim Öffnen einer Datei / Datei nicht gefunden"),
+      << r.err;
+  EXPECT_NE(r.err.find("TEC  1:  Fehler beim Öffnen einer Datei / Datei nicht gefunden"),
             std::string::npos)
-      << r.out;
+      << r.err;
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 

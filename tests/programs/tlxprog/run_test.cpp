@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "console.h"
+#include "dbase_f.h"
 #include "cp437.h"
 #include "gtools.h"
 #include "prognose.h"
@@ -214,8 +215,8 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
        "TLXPROG: Fehler beim Lesen der OPS-Parameter"},
       {"profile missing", "___10 NIX TEST 1" + tail, {}, 24, halt_text(24)},
       {"horizon missing", "___10 BAD TEST 1" + tail, {}, 24, halt_text(24)},
-      {"field table missing", "___10 LS1 NOFDA 1" + tail, {}, 0, "FDANOFDA.dbf nicht gefunden"},
-      {"IMMISSION not a number", "___90 LS1 TEST 9" + tail, {}, 0, "ist keine real-Zahl"},
+      {"field table missing", "___10 LS1 NOFDA 1" + tail, {}, 1, "FDANOFDA.dbf nicht gefunden"},
+      {"IMMISSION not a number", "___90 LS1 TEST 9" + tail, {}, 18, "ist keine real-Zahl"},
       {"empty job file", "", {}, 1, "Statusdatei"},
   };
   for (const auto& k : cases) {
@@ -225,8 +226,9 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
     const auto o = run_here({"PFAD=" + dir.path().string(), "stop.pro", dir / "stop.pxt"});
     EXPECT_EQ(o.code, k.code);
     EXPECT_NE(o.screen.find(k.message), std::string::npos) << o.screen;
+    // A table error (code 18) shows its own "Fehler:" line, not the window of TEC 18.
     const std::string tec = halt_text(k.code);
-    if (k.code > 1 && !tec.empty()) {
+    if (k.code > 1 && k.code != table_faulty && !tec.empty()) {
       EXPECT_NE(o.screen.find(tec), std::string::npos);
     }
     // The report file is there, empty: no field was reported.
@@ -250,19 +252,25 @@ TEST_F(Tlxprog, ASecondRunInTheProcessReportsWhatTheFirstDid) {
   EXPECT_EQ(vars().allg_parm, nullptr);
 }
 
-TEST_F(Tlxprog, RunsWithoutJobEndQuietly) {
-  // No job file argument: the usage text, then the end with code 0.
-  auto o = run_here({"prognose", "PFAD=" + dir.path().string()});
-  EXPECT_EQ(o.code, 0);
+TEST_F(Tlxprog, RunsWithoutJobEndWithTheirMessageAndNoReport) {
+  // No job file argument: the usage text, then the end with code 64.
+  auto o = run_here({"prognose", "PFAD=" + dir.path().string(), dir / "new.pxt"});
+  EXPECT_EQ(o.code, 64);
+  EXPECT_FALSE(fs::exists(dir / "NEW.PXT"));
   EXPECT_NE(o.screen.find("Fehler: Job-Kommando fehlt\nBeim Aufruf"), std::string::npos);
   EXPECT_NE(o.screen.find(" TLXPROG  tlx.pro prn \n"), std::string::npos);
 
-  // A job file that is not there: no message at all, the named report file made empty.
+  // A job file that is not there: it is named, the run ends with TEC 1, and no report file is
+  // made or emptied.
   write_file(dir / "OLD.PXT", "old report");
-  o = run_here({"PFAD=" + dir.path().string(), "none.pro", dir / "old.pxt"});
-  EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(o.screen, "");
-  EXPECT_EQ(read_file(dir / "OLD.PXT"), "");
+  o = run_here({"PFAD=" + dir.path().string(), "none.pro", dir / "old.pxt", dir / "new.pxt"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.screen.find("Steuerdatei " + dir.path().string() + "\\NONE.PRO nicht gefunden\n"),
+            std::string::npos)
+      << o.screen;
+  EXPECT_NE(o.screen.find(halt_text(1)), std::string::npos);
+  EXPECT_EQ(read_file(dir / "OLD.PXT"), "old report");
+  EXPECT_FALSE(fs::exists(dir / "NEW.PXT"));
 
   // An output that cannot be made is a run-time error at once: its folder is missing (path not
   // found) or its name is a folder (access denied).
