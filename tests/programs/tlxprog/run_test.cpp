@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "console.h"
-#include "dbase_f.h"
 #include "cp437.h"
+#include "dbase_f.h"
 #include "gtools.h"
 #include "prognose.h"
 #include "report.h"
@@ -218,6 +218,12 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
       {"field table missing", "___10 LS1 NOFDA 1" + tail, {}, 1, "FDANOFDA.dbf nicht gefunden"},
       {"IMMISSION not a number", "___90 LS1 TEST 9" + tail, {}, 18, "ist keine real-Zahl"},
       {"empty job file", "", {}, 1, "Statusdatei"},
+      {"status of another field",
+       "___20 LS1 TEST 1" + tail,
+       {},
+       15,
+       "Job-Eintrag Schlag ___20: Status 1 in " + dir.path().string() +
+           "\\S__TEST geh\x94rt zu Schlag ___10\n ! Abbruch unvermeidbar !\n"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -292,6 +298,19 @@ TEST_F(Tlxprog, AStopKeepsTheReportsWrittenBeforeIt) {
   const std::string full = fixture_file("TEST.PXT");
   const std::string first = full.substr(0, full.find("\r\nSchlag:___20"));
   EXPECT_EQ(read_file(dir / "STOPPED.PXT"), first);
+}
+
+// A job file left from before PACKCAT: its second entry names element 1, which now holds the
+// status of ___10. The first report stays; nothing of the second entry is printed.
+TEST_F(Tlxprog, AStatusOfAnotherFieldStopsBeforeItsEntryIsPrinted) {
+  write_file(dir / "JOB.PRO", "___10 LS1 TEST 1 0.12 5 -1.2 Weizenfeld 30\r\n"
+                              "___20 LS1 TEST 1 0.12 5 -1.2 Gerstenfeld 20\r\n");
+  const auto o = run_here({"PFAD=" + dir.path().string(), "job.pro", dir / "stopped.pxt"});
+  EXPECT_EQ(o.code, 15);
+  EXPECT_NE(o.screen.find(halt_text(15)), std::string::npos);
+  const std::string full = fixture_file("TEST.PXT");
+  EXPECT_EQ(read_file(dir / "STOPPED.PXT"), full.substr(0, full.find("\r\nSchlag:___20")));
+  EXPECT_EQ(read_file(dir / "STOPPED.PXT").find("Gerstenfeld"), std::string::npos);
 }
 
 TEST_F(Tlxprog, SoilPhysicsFollowsTheTopsoilCarbon) {
