@@ -76,6 +76,9 @@ public:
   virtual void shutdown(const screen_model& /*screen*/) {}
   // From now on (on = true) until called with false, the stream text is a failure text.
   virtual void failure_text(bool /*on*/) {}
+  // A line for a script that ran the program (what a batch program did); it is no part of the
+  // screen, so a terminal does not show it.
+  virtual void report_line(std::string_view /*cp437*/) {}
 };
 
 class virtual_presenter;
@@ -136,6 +139,9 @@ public:
   void set_attr(int x, int y, std::uint8_t attr);
   void refresh();
   void shutdown();
+  // One line on what the program did, for scripts: printed in line mode, not shown in a terminal
+  // (the screen stays as the program drew it).
+  void report(std::string_view cp437) { presenter_->report_line(cp437); }
 
 private:
   void scroll_window_up();
@@ -187,6 +193,8 @@ public:
     if (failing_) failures += '\n';
   }
   void failure_text(bool on) override { failing_ = on; }
+  void report_line(std::string_view text) override { (reports += text) += '\n'; }
+  std::string reports; // the lines handed to report_line
   void bell() override { ++bells; }
   // Pauses are counted, never slept.
   int delayed_ms = 0;

@@ -20,8 +20,8 @@
 #include "held_file.h"
 #include "numtext.h"
 #include "process.h"
-#include "text_util.h"
 #include "run_state.h"
+#include "text_util.h"
 #include "tlxstat.h"
 
 namespace talix::packcat {
@@ -225,8 +225,8 @@ std::vector<bool> satz_eindeutig(const std::vector<si>& chains) {
   return last;
 }
 
-void write_catalog(const old_catalog& cat, const std::string& stc_path,
-                   const std::string& list_path) {
+int write_catalog(const old_catalog& cat, const std::string& stc_path,
+                  const std::string& list_path) {
   int code = 0;
   auto out = bin_file::open(stc_path, bin_file::mode::create, &code);
   if (!out) io_error(code, stc_path);
@@ -271,6 +271,7 @@ void write_catalog(const old_catalog& cat, const std::string& stc_path,
   // Both files go to the disk together, which costs one wait instead of two.
   out->sync();
   list_file->sync();
+  return n;
 }
 
 bool suche(std::string_view name) {
@@ -297,7 +298,7 @@ int run(const std::vector<std::string>& args) {
   const std::string list_path = resolve_path(list_name);
   temp_file new_stc(cat.file);
   temp_file new_list(list_path);
-  write_catalog(cat, new_stc.path(), new_list.path());
+  const int after = write_catalog(cat, new_stc.path(), new_list.path());
   struct stat st;
   if (::stat(cat.file.c_str(), &st) == 0) ::chmod(new_stc.path().c_str(), st.st_mode & 07777);
   ::chmod(new_list.path().c_str(), creation_mode());
@@ -312,6 +313,9 @@ int run(const std::vector<std::string>& args) {
   new_list.rename_to(list_path);
   sync_folder(folder_of(cat.file));
   if (folder_of(list_path) != folder_of(cat.file)) sync_folder(folder_of(list_path));
+  const int before = std::max(cat.elements - 1, 0); // element 0 holds no status
+  con().report(cp("PACKCAT: ") + stc_name + cp(" von ") + std::to_string(before) + cp(" auf ") +
+               std::to_string(after) + cp(" Status verdichtet"));
   return 0;
 }
 

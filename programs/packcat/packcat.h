@@ -59,8 +59,8 @@ old_catalog make_catalog(std::string_view name);
 std::vector<bool> satz_eindeutig(const std::vector<si>& chains);
 
 // Writes the compacted catalog to `stc_path` and the list to `list_path` and forces both to the
-// disk. A write failure ends with run-time error 101.
-void write_catalog(const old_catalog& cat, const std::string& stc_path,
+// disk; returns the number of statuses written. A write failure ends with run-time error 101.
+int write_catalog(const old_catalog& cat, const std::string& stc_path,
                    const std::string& list_path);
 
 // Does the file exist and can it be opened for reading. An open held up by another program is

@@ -128,6 +128,8 @@ int run(const std::vector<std::string>& args) {
   status_schreiben(catalog, s.ks, n);
   fda.put_value("STATUSANF", n);
   fda.put_value("STATUSEND", n);
+  con().report(cp("STARTGEN: Status ") + std::to_string(n) + cp(" für Schlag ") + cl.schlag +
+               cp(" an ") + catalog + cp(" angehängt"));
   return 0;
 }
 

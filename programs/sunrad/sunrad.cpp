@@ -1,9 +1,14 @@
 #include "sunrad.h"
 
+#include <strings.h>
+
+#include <filesystem>
+
 #include "calendar.h"
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
+#include "dospath.h"
 #include "numtext.h"
 #include "process.h"
 #include "run_state.h"
@@ -72,6 +77,23 @@ constexpr const char* abort_line = " Programmabbruch!";
 // geographische Breitenangabe"), which names exactly this refusal.
 constexpr int latitude_refused = 3;
 
+// The table name without an extension ".dbf" (any case) the user may have given: the program
+// adds its own.
+std::string table_stem(const std::string& name) {
+  if (name.size() > 4 && ::strncasecmp(name.c_str() + name.size() - 4, ".dbf", 4) == 0)
+    return name.substr(0, name.size() - 4);
+  return name;
+}
+
+// The folder argument is put in front of the table name as it stands; a folder named without
+// its closing separator gets one, since the bare concatenation could name no table anyway.
+std::string folder_prefix(const std::string& folder) {
+  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(resolve_path(folder), ec)) return folder;
+  return folder + (folder.find('\\') != std::string::npos ? "\\" : "/");
+}
+
 } // namespace
 
 const std::array<int, breakpoints>& breakpoint_days() {
@@ -107,7 +129,7 @@ int run(const std::vector<std::string>& args) {
          " Umrechnung Sonnenscheindauer in Globalstrahlung.", abort_line});
     return usage_exit_code;
   }
-  const auto phi = parse_number(args[2]);
+  const auto phi = parse_argument_number(args[2]);
   if (!phi) {
     say({" Falscher Eingabewert für geographische Breite.", abort_line});
     return latitude_refused;
@@ -117,11 +139,12 @@ int run(const std::vector<std::string>& args) {
     return latitude_refused;
   }
   const reference_table table = table_for_latitude(*phi);
-  const std::string& name = args[1];
+  const std::string name = table_stem(args[1]);
 
   // A weather value that is no number is named without its field.
   set_number_message(number_message::without_field_name);
-  db_file weather(args[0] + name.substr(0, 8) + ".dbf");
+  db_file weather(folder_prefix(args[0]) + name.substr(0, 8) + ".dbf");
+  const bool has_glob = weather.is_field("GLOB").has_value();
   if (!weather.is_field("DATUM")) {
     say({" In der Datei " + name + ".dbf ist das Feld DATUM nicht vorhanden", abort_line});
     return table_faulty;
@@ -154,6 +177,9 @@ int run(const std::vector<std::string>& args) {
     const double glob = global_radiation(table, n, weather.get_real("SONN"));
     weather.replace("GLOB", format_fixed(glob, 6, 1));
   }
+  const long filled = has_glob ? weather.reccount() : 0;
+  con().report(cp("SUNRAD: GLOB in ") + std::to_string(filled) + cp(" Sätzen von ") + name +
+               cp(".dbf berechnet"));
   return 0;
 }
 

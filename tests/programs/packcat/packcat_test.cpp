@@ -367,6 +367,12 @@ TEST(PackcatProgramTest, CompactsAsAProgram) {
   EXPECT_EQ(read_file(dir / "S__DEMO.stc"), example_compacted());
   EXPECT_EQ(read_file(dir / "S__DEMO.bak"), example_catalog());
   EXPECT_EQ(read_file(dir / "CATALOG.$$$"), example_list);
+  // One line for the script on what was done: statuses before and after.
+  const auto statuses = [](const std::string& bytes) {
+    return std::to_string(bytes.size() / status_element_size - 1);
+  };
+  EXPECT_EQ(r.out, "PACKCAT: S__DEMO.stc von " + statuses(example_catalog()) + " auf " +
+                       statuses(example_compacted()) + " Status verdichtet\n");
 }
 
 TEST(PackcatProgramTest, AsksForTheNameOnStandardInput) {

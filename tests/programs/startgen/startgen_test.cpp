@@ -317,6 +317,8 @@ TEST_F(startgen_test, program_with_lower_case_arguments_and_paths) {
   auto r = test::run_program("startgen", {"db=test", "s=___10"}, path());
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(field_text(fda(), 1, "STATUSEND"), "1");
+  EXPECT_EQ(r.out, "STARTGEN: Status 1 für Schlag ___10 an S__TEST.stc angehängt\n");
+  EXPECT_EQ(r.err, "");
   // A DOS-style path with a trailing backslash: the doubled separator is harmless.
   std::string dos = path();
   for (char& ch : dos)

@@ -306,9 +306,31 @@ TEST(sunrad_program, runs_on_a_table_named_in_another_case) {
   write_weather(dir / "expect.dbf", with_glob(days_in, glob_50_5));
   const auto r = test::run_program("sunrad", {".\\", "Wetter", "50.5"}, dir.path().string());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out, "SUNRAD: GLOB in 7 Sätzen von Wetter.dbf berechnet\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(read_file(dir / "WETTER.DBF"), read_file(dir / "expect.dbf"));
+}
+
+// Where the old rule could only fail: a name that already ends in .dbf, a folder without its
+// closing separator, a latitude with a decimal comma.
+TEST(sunrad_program, friendlier_names_and_numbers) {
+  const struct {
+    std::vector<std::string> args; // run in the scratch folder, which holds daten/WETTER.DBF
+  } cases[] = {
+      {{"daten/", "WETTER.DBF", "50.5"}}, {{"daten/", "wetter.dbf", "50,5"}},
+      {{"daten", "Wetter", "50.5"}},      {{"./daten", "WETTER.Dbf", "50,5"}},
+      {{".\\daten", "wetter", "50.5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    scratch_dir dir;
+    std::filesystem::create_directory(dir / "daten");
+    write_weather(dir / "daten/WETTER.DBF", days_in);
+    write_weather(dir / "expect.dbf", with_glob(days_in, glob_50_5));
+    const auto r = test::run_program("sunrad", c.args, dir.path().string());
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(read_file(dir / "daten/WETTER.DBF"), read_file(dir / "expect.dbf"));
+  }
 }
 
 TEST(sunrad_program, messages_and_exit_codes) {
