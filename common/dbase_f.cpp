@@ -1,27 +1,22 @@
 #include "dbase_f.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <csetjmp>
-#include <csignal>
 #include <cstdint>
-#include <cstring>
-#include <mutex>
+#include <cstdlib>
+#include <ctime>
 #include <unordered_map>
 #include <utility>
 
-#include "binfile.h"
+#include "clock.h"
 #include "console.h"
 #include "cp437.h"
 #include "dospath.h"
+#include "mapped_file.h"
 #include "numtext.h"
 #include "process.h"
 #include "run_state.h"
+#include "safe_file.h"
 #include "text_util.h"
 
 namespace talix {
@@ -31,9 +26,6 @@ namespace {
 constexpr unsigned char header_end = 0x0D;  // ends the descriptor list
 constexpr unsigned char end_of_file = 0x1A; // follows the last record
 constexpr long max_name = 16;               // characters collected for a field name
-// Address space mapped beyond the end of a table we may write, so appends seldom need a new
-// mapping: half the file again, and at least this much.
-constexpr std::size_t append_room = 256 * 1024;
 
 // Where the header keeps its parts, by version byte.
 struct header_layout {
@@ -49,48 +41,6 @@ constexpr header_layout layout_dbase2{1, 2, 8, 16, 11, 12};
 
 number_message message_style = number_message::with_field_name;
 bool mapping_wanted = true;
-
-// A mapped page that the file no longer backs (another program made the file shorter, or a file
-// system found no room for a changed page) raises SIGBUS at the access. Copies to and from the
-// mapping catch it and report failure, so the table ends with the run-time error a failed read
-// or write gives; a SIGBUS anywhere else goes to the handler that was there before.
-// volatile, and fenced below: the handler reads it, so the compiler must not drop or move the
-// stores around the copy (it sees no other reader and would remove the first one).
-thread_local sigjmp_buf* volatile copy_fault = nullptr;
-struct sigaction bus_before {};
-
-extern "C" void on_bus_error(int, siginfo_t*, void*) {
-  if (copy_fault) siglongjmp(*copy_fault, 1);
-  // Not a table copy: with the former handler back, the faulting access repeats and meets it.
-  ::sigaction(SIGBUS, &bus_before, nullptr);
-}
-
-void catch_bus_errors() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction sa {};
-    sa.sa_sigaction = on_bus_error;
-    // SA_NODEFER leaves SIGBUS unblocked after the jump out of the handler.
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGBUS, &sa, &bus_before);
-  });
-}
-
-// memcpy that reports false instead of dying when the mapping under `to` or `from` faults.
-bool mapped_copy(void* to, const void* from, std::size_t n) {
-  sigjmp_buf here;
-  if (sigsetjmp(here, 0) != 0) {
-    copy_fault = nullptr;
-    return false;
-  }
-  copy_fault = &here;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(to, from, n);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  copy_fault = nullptr;
-  return true;
-}
 
 bool alpha_numerisch(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == '_';
@@ -143,6 +93,71 @@ std::optional<double> field_number(std::string_view t) {
   return negative ? -value : value;
 }
 
+// The header of a table we make (dBase III, no memo).
+constexpr unsigned char version_dbase3 = 0x03;
+constexpr std::size_t header_size = 32;      // before the first descriptor
+constexpr std::size_t descriptor_size = 32;  // one field descriptor
+constexpr std::size_t max_created_name = 10; // name bytes before the NUL that ends them
+constexpr std::size_t max_word = 0xFFFF;     // header and record length words
+
+void put16(std::string& out, std::size_t pos, std::uint32_t v) {
+  out[pos] = static_cast<char>(v & 0xFF);
+  out[pos + 1] = static_cast<char>(v >> 8 & 0xFF);
+}
+
+void put32(std::string& out, std::size_t pos, std::uint32_t v) {
+  put16(out, pos, v & 0xFFFF);
+  put16(out, pos + 2, v >> 16);
+}
+
+// The date a new table carries: the date of SOURCE_DATE_EPOCH when set (reproducible builds of
+// the demo tables), else today by the clock.
+table_date creation_date() {
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+    const auto at = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+    std::tm tm{};
+    gmtime_r(&at, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  }
+  const date_time now = time_now();
+  return {now.year, now.month, now.day};
+}
+
+// A name the reader collects back unchanged: capitals, digits and the underscore, a letter first.
+bool valid_field_name(std::string_view name) {
+  if (name.empty() || name.size() > max_created_name || name[0] < 'A' || name[0] > 'Z')
+    return false;
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return alpha_numerisch(static_cast<unsigned char>(c)); });
+}
+
+// Checks a layout for create; returns the refusal, or "" when it is sound.
+std::string layout_fault(const std::vector<field_spec>& fields) {
+  if (fields.empty()) return cp("die Tabelle hat keine Felder");
+  std::size_t record = 1;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const field_spec& f = fields[k];
+    const std::string field = cp("Feld ") + f.name + ": ";
+    if (!valid_field_name(f.name))
+      return cp("Feldname \"") + f.name +
+             cp("\" ist ungültig (1 bis 10 Zeichen A-Z, 0-9, _, vorn ein Buchstabe)");
+    for (std::size_t j = 0; j < k; ++j)
+      if (fields[j].name == f.name) return field + cp("der Name kommt zweimal vor");
+    if (std::string_view("CNFDL").find(f.type) == std::string_view::npos)
+      return field + cp("der Typ ist C, N, F, D oder L");
+    if (f.length < 1 || f.length > 255) return field + cp("die Länge liegt zwischen 1 und 255");
+    if ((f.type == 'D' && f.length != 8) || (f.type == 'L' && f.length != 1))
+      return field + cp("ein Datum hat die Länge 8, ein Logikwert die Länge 1");
+    const bool numeric = f.type == 'N' || f.type == 'F';
+    if (f.decimals < 0 || (f.decimals > 0 && (!numeric || f.decimals >= f.length)))
+      return field + cp("Dezimalstellen hat nur ein Zahlenfeld, und weniger als seine Länge");
+    record += static_cast<std::size_t>(f.length);
+  }
+  if (record > max_word || header_size + descriptor_size * fields.size() + 1 > max_word)
+    return cp("zu viele Felder für eine Tabelle");
+  return {};
+}
+
 } // namespace
 
 void set_number_message(number_message style) {
@@ -161,73 +176,93 @@ void set_table_mapping(bool on) {
   mapping_wanted = on;
 }
 
-// The table file is seen through a shared mapping of the whole file: a record is read from the
-// page cache, where every write of this or any other program is at once, and a field is written
-// into it without a system call of its own. Bytes beyond the end of the file go with pwrite,
-// which makes the file longer. Where the system cannot map the file, every record is read and
-// every field written with a call of its own at its position.
+// The table file is read through mapped_file, so a record comes from the page cache where every
+// write of this or any other program is at once.
 struct db_file::impl {
-  bin_file df;
-  bool writable = true;
-  char* map = nullptr;
-  std::size_t map_len = 0;   // may reach beyond the end of the file
-  std::uint64_t size = 0;    // the file's length at opening, grown by our own appends
-  bool wrote_mapped = false; // the modification time is then set on closing
+  mapped_file df;
   // First field of each name, and the field found last (callers read fields in turn).
   std::unordered_map<std::string_view, std::size_t> by_name;
   std::vector<bool> first_of_name;
   mutable std::size_t last = 0;
 
-  explicit impl(bin_file file) : df(std::move(file)), size(df.size()) {}
-  impl(const impl&) = delete;
-  impl& operator=(const impl&) = delete;
-  ~impl() {
-    unmap();
-    // A change through the mapping dates the file only at its first write to a page.
-    if (wrote_mapped) ::futimens(df.fd(), nullptr);
-  }
-
-  void map_file() {
-    unmap();
-    if (!mapping_wanted || size == 0) return;
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    std::size_t len = static_cast<std::size_t>(size);
-    if (writable) len += std::max(len / 2, append_room);
-    len = (len + page - 1) / page * page;
-    void* p = ::mmap(nullptr, len, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, df.fd(), 0);
-    if (p == MAP_FAILED) return;
-    catch_bus_errors();
-    map = static_cast<char*>(p);
-    map_len = len;
-  }
-
-  void unmap() {
-    if (map) ::munmap(map, map_len);
-    map = nullptr;
-    map_len = 0;
-  }
+  explicit impl(mapped_file file) : df(std::move(file)) {}
 };
 
-db_file::db_file(std::string_view name) : path_(name) {
-  const std::string host = resolve_path(name);
+db_file::db_file(std::string_view name, table_errors on_error)
+    : path_(name), raise_(on_error == table_errors::raise) {
   int code = 0;
-  auto file = bin_file::open(host, bin_file::mode::read_write, &code);
-  bool writable = true;
-  if (!file && code == io_code::access_denied) {
-    // A table the user may only read can still be read; a write to it is a run-time error.
-    file = bin_file::open(host, bin_file::mode::read, &code);
-    writable = false;
-  }
+  auto file = mapped_file::open(resolve_path(name), path_, mapping_wanted, &code);
   if (!file) error(path_ + " nicht gefunden", table_missing);
   impl_ = std::make_unique<impl>(std::move(*file));
-  impl_->writable = writable;
   analyse_header();
-  impl_->map_file();
   buffer_.assign(static_cast<std::size_t>(dbrecl_), ' ');
   go_to(1);
 }
 
 db_file::~db_file() = default;
+
+void db_file::create(std::string_view name, const std::vector<field_spec>& fields,
+                     const std::vector<std::vector<std::string>>& records,
+                     std::optional<table_date> date) {
+  const std::string shown(name);
+  const auto refuse = [&](const std::string& why) { throw table_error(shown + ": " + why); };
+  if (const std::string fault = layout_fault(fields); !fault.empty()) refuse(fault);
+  const table_date d = date ? *date : creation_date();
+  if (d.year < 1900 || d.year > 2155 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31)
+    refuse(cp("das Datum ") + std::to_string(d.year) + "-" + std::to_string(d.month) + "-" +
+           std::to_string(d.day) + cp(" im Dateikopf ist kein Tag zwischen 1900 und 2155"));
+  if (records.size() > 0xFFFFFFFFu) refuse(cp("zu viele Datensätze"));
+
+  std::size_t record_length = 1;
+  for (const field_spec& f : fields)
+    record_length += static_cast<std::size_t>(f.length);
+  const std::size_t header_length = header_size + descriptor_size * fields.size() + 1;
+
+  std::string out(header_length, '\0');
+  out[0] = static_cast<char>(version_dbase3);
+  out[1] = static_cast<char>(d.year - 1900);
+  out[2] = static_cast<char>(d.month);
+  out[3] = static_cast<char>(d.day);
+  put32(out, 4, static_cast<std::uint32_t>(records.size()));
+  put16(out, 8, static_cast<std::uint32_t>(header_length));
+  put16(out, 10, static_cast<std::uint32_t>(record_length));
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const std::size_t at = header_size + descriptor_size * k;
+    const field_spec& f = fields[k];
+    out.replace(at, f.name.size(), f.name);
+    out[at + layout_dbase3.artoffset] = f.type;
+    out[at + layout_dbase3.laengenoffset] = static_cast<char>(f.length);
+    out[at + layout_dbase3.laengenoffset + 1] = static_cast<char>(f.decimals);
+  }
+  out[header_length - 1] = static_cast<char>(header_end);
+
+  out.reserve(header_length + records.size() * record_length + 1);
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const auto& values = records[r];
+    const std::string where = cp("Datensatz ") + std::to_string(r + 1) + ": ";
+    if (values.size() != fields.size())
+      refuse(where + std::to_string(values.size()) + cp(" Werte für ") +
+             std::to_string(fields.size()) + cp(" Felder"));
+    out += ' '; // not deleted
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const field_spec& f = fields[k];
+      const std::string& v = values[k];
+      const auto length = static_cast<std::size_t>(f.length);
+      if (v.size() > length)
+        refuse(where + cp("der Wert \"") + v + cp("\" ist länger als das Feld ") + f.name + " (" +
+               std::to_string(f.length) + cp(" Zeichen)"));
+      const std::string fill(length - v.size(), ' ');
+      out += f.type == 'C' ? v + fill : fill + v;
+    }
+  }
+  out += static_cast<char>(end_of_file);
+
+  const std::string host = resolve_path(name);
+  int code = 0;
+  auto file = safe_file::open(host, &code);
+  if (!file) io_error(code, shown);
+  if (!file->write(out) || !file->commit()) io_error(file->error_code(), shown);
+}
 
 void db_file::analyse_header() {
   const std::uint64_t size = impl_->df.size();
@@ -239,7 +274,7 @@ void db_file::analyse_header() {
   impl_->df.read_at(0, &version, 1);
   dbase_version_ = version;
   if (version != 3 && version != 2) {
-    con().writeln(cp("Keine dBase-Datei!"));
+    if (!raise_) con().writeln(cp("Keine dBase-Datei!"));
     error(path_ + cp(" ist keine dBase-Datei"));
   }
   const header_layout& h = version == 3 ? layout_dbase3 : layout_dbase2;
@@ -311,15 +346,8 @@ bool db_file::go_to(long rno) {
   if (rno < 1 || rno > reccount_) return false;
   const long pos = headlength_ + (rno - 1) * dbrecl_;
   const auto len = static_cast<std::size_t>(dbrecl_);
-  impl& m = *impl_;
-  if (m.map) {
-    buffer_.resize(len);
-    if (!mapped_copy(buffer_.data(), m.map + pos, len)) io_error(io_code::disk_read, path_);
-  } else {
-    buffer_.resize(len);
-    // A short read (the file has become shorter since it was opened) is a run-time error.
-    m.df.read_at(static_cast<std::uint64_t>(pos), buffer_.data(), len);
-  }
+  buffer_.resize(len);
+  impl_->df.read_at(static_cast<std::uint64_t>(pos), buffer_.data(), len);
   fpos_ = pos;
   a_rec_ = rno;
   return true;
@@ -391,19 +419,7 @@ bool db_file::locate(std::string_view feld, std::string_view inhalt) {
 }
 
 void db_file::write_to_file(long pos, std::string_view bytes) {
-  impl& m = *impl_;
-  if (!m.writable) io_error(io_code::access_denied, path_);
-  const std::uint64_t end = static_cast<std::uint64_t>(pos) + bytes.size();
-  if (m.map && end <= m.size) {
-    if (!mapped_copy(m.map + pos, bytes.data(), bytes.size())) io_error(io_code::disk_write, path_);
-    m.wrote_mapped = true;
-    return;
-  }
-  m.df.write_at(static_cast<std::uint64_t>(pos), bytes.data(), bytes.size());
-  if (end > m.size) {
-    m.size = end;
-    if (m.map && end > m.map_len) m.map_file();
-  }
+  impl_->df.write_at(static_cast<std::uint64_t>(pos), bytes.data(), bytes.size());
 }
 
 void db_file::replace(std::string_view feld, std::string_view inhalt) {
@@ -475,6 +491,7 @@ void db_file::warning(std::string_view message) const {
 }
 
 void db_file::error(std::string_view message, int code) const {
+  if (raise_) throw table_error(std::string(message));
   warning(message);
   end_process(code);
 }

@@ -14,11 +14,18 @@
 //   that holds fewer records than its header counts, end the program through error(), naming
 //   the file.
 // - Every write goes to the file at once, and positioning reads the record as the file holds it
-//   then, written by this program or another one. The file is seen through a shared memory
-//   mapping where the system offers one (see set_table_mapping). A record that can no longer be
-//   read (another program made the file shorter) or written is a run-time error (100, 101).
+//   then, written by this program or another one. The file is seen through mapped_file, a shared
+//   memory mapping where the system offers one (see set_table_mapping). A record that can no
+//   longer be read (another program made the file shorter) or written is a run-time error (100,
+//   101).
+//
+// How tables are made: db_file::create writes a dBase III table (version byte 3, no memo) whose
+// header words agree with what the reader computes: the header length is 32 + 32 per field + 1,
+// the record length 1 + the field lengths, the record count has 32 bits. The table is written
+// through safe_file, so a table of that name is replaced as a whole or not at all.
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,11 +58,49 @@ void set_number_message(number_message style);
 // and written with a system call per record and field; the results are the same.
 void set_table_mapping(bool on);
 
+// A table error for callers that report errors their own way (tools, tests): the message that
+// error() would show after "Fehler: ", in code page 437.
+class table_error : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// What a table error does: stop the program the way the programs do (the "Fehler: " line, the
+// wait for Enter, the end), or throw table_error and show nothing.
+enum class table_errors { stop, raise };
+
+// One field of a table to be made, in layout order.
+struct field_spec {
+  std::string name; // 1 to 10 characters A-Z, 0-9 and _, a letter first
+  char type = 'C';  // C text, N or F number, D date YYYYMMDD, L logical
+  int length = 1;   // bytes, 1 to 255
+  int decimals = 0; // below the length; only N and F fields have decimals
+};
+
+// The date a new table's header carries as its last change.
+struct table_date {
+  int year;  // 1900..2155
+  int month; // 1..12
+  int day;   // 1..31
+};
+
 class db_file {
 public:
   // Opens and analyses the table `name` (DOS-style or host path) and reads record 1. A table
   // that cannot be opened ends the program: error(name + " nicht gefunden").
-  explicit db_file(std::string_view name);
+  explicit db_file(std::string_view name, table_errors on_error = table_errors::stop);
+
+  // Makes the table `name` (DOS-style or host path) with the fields and records given, replacing
+  // a table of that name. Values are code page 437 text, one per field in layout order, stored
+  // as given, not reformatted: C fields left-aligned, N, F, D and L fields right-aligned, filled
+  // with blanks; a value longer than its field is refused, never cut. The header date is `date`
+  // when given, else the date of SOURCE_DATE_EPOCH when that is set, else today by the clock.
+  // A layout or value it refuses throws table_error naming the file and the field or record,
+  // before anything is written; a file that cannot be written is a run-time error (3, 5, 101),
+  // and the old table stays as it was.
+  static void create(std::string_view name, const std::vector<field_spec>& fields,
+                     const std::vector<std::vector<std::string>>& records = {},
+                     std::optional<table_date> date = std::nullopt);
   virtual ~db_file();
   db_file(const db_file&) = delete;
   db_file& operator=(const db_file&) = delete;
@@ -101,7 +146,8 @@ public:
   // of input).
   void warning(std::string_view message) const;
   // warning, then ends the program: with table_missing (1) when the table cannot be opened,
-  // with table_faulty (18) for anything wrong inside it.
+  // with table_faulty (18) for anything wrong inside it. For a table opened with
+  // table_errors::raise, throws table_error(message) instead and shows nothing.
   [[noreturn]] void error(std::string_view message, int code = table_faulty) const;
 
   long reccount() const { return reccount_; }
@@ -110,6 +156,8 @@ public:
   long headlength() const { return headlength_; }
   int dbase_version() const { return dbase_version_; }
   const std::vector<strlist>& fields() const { return fields_; }
+  // The image of the current record: the deletion flag, then every field at its `anfang`.
+  std::string_view record() const { return buffer_; }
   const std::string& path() const { return path_; }
 
 private:
@@ -119,6 +167,7 @@ private:
   struct impl;
   std::unique_ptr<impl> impl_; // file handle, mapping and name index
   std::string path_;           // the name as given, for messages
+  bool raise_ = false;         // table errors throw table_error
   std::vector<strlist> fields_;
   long dbrecl_ = 1;
   long headlength_ = 0;

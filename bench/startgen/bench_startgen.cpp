@@ -14,7 +14,7 @@
 
 #include "bench_support.h"
 #include "console.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "numtext.h"
 #include "startgen.h"
 
@@ -36,57 +36,57 @@ std::string field_id(int i) {
 
 // A database of `fields` fields on three sites in `dir`.
 void make_database(const fs::path& dir, int fields) {
-  using talix::write_dbf;
+  using talix::db_file;
   fs::create_directories(dir / "sysdat");
   const std::string sys = (dir / "sysdat").string() + "/";
-  write_dbf(sys + "TLXAPARM.DBF",
-            {{"NAME", 'C', 10, 0}, {"K_STAB", 'N', 10, 5}, {"K_AKT", 'N', 10, 5}},
-            {{"ALT", "0.01000", "0.01000"}, {"NORM", "0.02000", "0.01000"}});
-  std::vector<talix::dbf_field> hl{{"NAME", 'C', 10, 0}};
+  db_file::create(sys + "TLXAPARM.DBF",
+                  {{"NAME", 'C', 10, 0}, {"K_STAB", 'N', 10, 5}, {"K_AKT", 'N', 10, 5}},
+                  {{"ALT", "0.01000", "0.01000"}, {"NORM", "0.02000", "0.01000"}});
+  std::vector<talix::field_spec> hl{{"NAME", 'C', 10, 0}};
   for (const char* n : {"KRUME", "NIN0", "K_NIN", "FKAP", "K_FKAP", "PWP", "K_PWP", "TSD", "K_TSD",
                         "TRD", "K_TRD", "HKAP", "FAT", "LAMBDA", "CT"})
     hl.push_back({n, 'N', 8, 3});
-  write_dbf(sys + "tlxhrzn.dbf", hl,
-            {{"AP", "1", "12", "4", "36", "2", "12", "1", "2.6", "-0.02", "1.45", "-0.08", "0.9",
-              "14", "0.35", "1.2"},
-             {"BV", "0", "6", "2", "34", "1.5", "14", "0.8", "2.65", "-0.01", "1.55", "-0.05",
-              "0.8", "18", "0.3", "0.4"},
-             {"C", "0", "3", "1", "30", "1", "10", "0.5", "2.65", "0", "1.6", "-0.03", "0.7", "12",
-              "0.25", "0.1"}});
-  write_dbf(sys + "tlxprfl.dbf",
-            {{"NAME", 'C', 10, 0},
-             {"HANZ", 'N', 2, 0},
-             {"H1", 'N', 3, 0},
-             {"H2", 'N', 3, 0},
-             {"H3", 'N', 3, 0},
-             {"HRZ1", 'C', 10, 0},
-             {"HRZ2", 'C', 10, 0},
-             {"HRZ3", 'C', 10, 0},
-             {"DR_DEPTH", 'N', 3, 0},
-             {"DR_EFFCT", 'N', 5, 2}},
-            {{"LOESS", "3", "3", "8", "20", "AP", "BV", "C", "0", "0.00"},
-             {"SAND", "2", "3", "12", "", "AP", "C", "", "0", "0.00"},
-             {"TIEF", "2", "3", "25", "", "AP", "C", "", "9", "0.40"}});
+  db_file::create(sys + "tlxhrzn.dbf", hl,
+                  {{"AP", "1", "12", "4", "36", "2", "12", "1", "2.6", "-0.02", "1.45", "-0.08",
+                    "0.9", "14", "0.35", "1.2"},
+                   {"BV", "0", "6", "2", "34", "1.5", "14", "0.8", "2.65", "-0.01", "1.55", "-0.05",
+                    "0.8", "18", "0.3", "0.4"},
+                   {"C", "0", "3", "1", "30", "1", "10", "0.5", "2.65", "0", "1.6", "-0.03", "0.7",
+                    "12", "0.25", "0.1"}});
+  db_file::create(sys + "tlxprfl.dbf",
+                  {{"NAME", 'C', 10, 0},
+                   {"HANZ", 'N', 2, 0},
+                   {"H1", 'N', 3, 0},
+                   {"H2", 'N', 3, 0},
+                   {"H3", 'N', 3, 0},
+                   {"HRZ1", 'C', 10, 0},
+                   {"HRZ2", 'C', 10, 0},
+                   {"HRZ3", 'C', 10, 0},
+                   {"DR_DEPTH", 'N', 3, 0},
+                   {"DR_EFFCT", 'N', 5, 2}},
+                  {{"LOESS", "3", "3", "8", "20", "AP", "BV", "C", "0", "0.00"},
+                   {"SAND", "2", "3", "12", "", "AP", "C", "", "0", "0.00"},
+                   {"TIEF", "2", "3", "25", "", "AP", "C", "", "9", "0.40"}});
   const char* sites[] = {"LOESS", "SAND", "TIEF"};
   std::vector<std::vector<std::string>> rows;
   for (int i = 1; i <= fields; ++i)
     rows.push_back({num(i, 0), "0", num(1 + i % 3, 2), num(1 + (i % 7) * 0.2, 2), "20.0",
                     num(550 + i % 200, 0), num(8 + (i % 5) * 0.3, 2), "75.0", sites[i % 3],
                     "20230901", "", ""});
-  write_dbf((dir / "FDABENCH.DBF").string(),
-            {{"SNR", 'N', 5, 0},
-             {"UTLG", 'N', 2, 0},
-             {"NLEVEL", 'N', 6, 2},
-             {"CREP", 'N', 8, 2},
-             {"IMMISSION", 'N', 6, 1},
-             {"NIED", 'N', 6, 0},
-             {"LTEM", 'N', 6, 2},
-             {"NFK0", 'N', 6, 1},
-             {"STANDORT", 'C', 10, 0},
-             {"STARTDAT", 'D', 8, 0},
-             {"STATUSANF", 'N', 6, 0},
-             {"STATUSEND", 'N', 6, 0}},
-            rows);
+  db_file::create((dir / "FDABENCH.DBF").string(),
+                  {{"SNR", 'N', 5, 0},
+                   {"UTLG", 'N', 2, 0},
+                   {"NLEVEL", 'N', 6, 2},
+                   {"CREP", 'N', 8, 2},
+                   {"IMMISSION", 'N', 6, 1},
+                   {"NIED", 'N', 6, 0},
+                   {"LTEM", 'N', 6, 2},
+                   {"NFK0", 'N', 6, 1},
+                   {"STANDORT", 'C', 10, 0},
+                   {"STARTDAT", 'D', 8, 0},
+                   {"STATUSANF", 'N', 6, 0},
+                   {"STATUSEND", 'N', 6, 0}},
+                  rows);
 }
 
 // Seconds per field for one pass over every field of a fresh database, in random field order.

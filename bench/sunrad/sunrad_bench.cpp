@@ -15,7 +15,7 @@
 
 #include "bench_support.h"
 #include "calendar.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "numtext.h"
 
 namespace {
@@ -72,13 +72,13 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
 
   const std::string master = (dir / "MASTER.DBF").string(), copy = (dir / "WETTER.DBF").string();
-  talix::write_dbf(master,
-                   {{"DATUM", 'D', 8, 0},
-                    {"LTEM", 'N', 5, 1},
-                    {"NIED", 'N', 5, 1},
-                    {"SONN", 'N', 4, 1},
-                    {"GLOB", 'N', 6, 1}},
-                   weather_days(records), talix::dbf_date{1997, 3, 1});
+  talix::db_file::create(master,
+                         {{"DATUM", 'D', 8, 0},
+                          {"LTEM", 'N', 5, 1},
+                          {"NIED", 'N', 5, 1},
+                          {"SONN", 'N', 4, 1},
+                          {"GLOB", 'N', 6, 1}},
+                         weather_days(records), talix::table_date{1997, 3, 1});
 
   // Each round copies the untouched table with cp (the baseline) and lets SUNRAD fill the copy.
   std::vector<double> copy_times, sunrad_times;

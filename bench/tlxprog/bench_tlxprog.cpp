@@ -14,7 +14,7 @@
 
 #include "bench_support.h"
 #include "console.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "tlxprog.h"
 #include "tlxprog_db.h"
 #include "tlxstat.h"
@@ -62,8 +62,8 @@ void make_database(const fs::path& dir) {
   std::vector<std::vector<std::string>> rows;
   for (int i = 0; i < field_count; ++i)
     rows.push_back({std::to_string(i + 1), "0", "20.0"});
-  talix::write_dbf((dir / "FDABENCH.dbf").string(),
-                   {{"SNR", 'N', 4, 0}, {"UTLG", 'N', 2, 0}, {"IMMISSION", 'N', 7, 1}}, rows);
+  talix::db_file::create((dir / "FDABENCH.dbf").string(),
+                         {{"SNR", 'N', 4, 0}, {"UTLG", 'N', 2, 0}, {"IMMISSION", 'N', 7, 1}}, rows);
   const std::string catalog = (dir / "S__BENCH.stc").string();
   talix::create(catalog);
   for (int i = 0; i < field_count; ++i) {

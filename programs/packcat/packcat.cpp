@@ -21,6 +21,7 @@
 #include "numtext.h"
 #include "process.h"
 #include "run_state.h"
+#include "safe_file.h"
 #include "text_util.h"
 #include "tlxstat.h"
 
@@ -43,61 +44,22 @@ std::uint64_t schlag_key(const std::uint8_t* info) {
   return key;
 }
 
-// A name beside an existing file, for content that is moved into place once it is complete. The
-// file is removed again unless it was put in place.
-class temp_file {
-public:
-  explicit temp_file(const std::string& beside) {
-    std::string pattern = beside + ".tmpXXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) io_error(io_code_from_errno(errno, io_code::disk_write), beside);
-    ::close(fd);
-    path_ = pattern;
-  }
-  temp_file(const temp_file&) = delete;
-  temp_file& operator=(const temp_file&) = delete;
-  ~temp_file() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-  // Moves the file to `target` (atomically replacing it) and gives up its removal.
-  void rename_to(const std::string& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0)
-      io_error(io_code_from_errno(errno, io_code::access_denied), target);
-    path_.clear();
-  }
-
-private:
-  std::string path_;
-};
-
-std::string folder_of(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes the renames in a folder durable. Some file systems refuse fsync on a folder; the
-// renames are done either way, so that is not an error.
-void sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-mode_t creation_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-void write_whole(const std::string& path, const void* data, std::size_t n) {
+// A new content for `target`, written beside it and moved into place by commit. A file that
+// cannot be made is a run-time error naming the target.
+safe_file replacement(const std::string& target) {
   int code = 0;
-  auto f = bin_file::open(path, bin_file::mode::create, &code);
-  if (!f) io_error(code, path);
-  if (n > 0) f->write_at(0, data, n);
-  f->sync();
+  auto file = safe_file::open(target, &code);
+  if (!file) io_error(code, target);
+  return std::move(*file);
+}
+
+// Writes to a replacement; a failed write is run-time error 101 naming the target.
+void put(safe_file& file, const void* data, std::size_t n) {
+  if (!file.write(data, n)) io_error(file.error_code(), file.target());
+}
+
+void commit(safe_file& file, safe_file::folder_sync sync = safe_file::folder_sync::now) {
+  if (!file.commit(sync)) io_error(file.error_code(), file.target());
 }
 
 // Keeps the old catalog as the backup under a second name. A hard link costs no copy; where the
@@ -107,11 +69,11 @@ void keep_as_backup(const old_catalog& cat, const std::string& bak_path) {
   const int err = errno;
   if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != ENOSYS && err != EMLINK)
     io_error(io_code_from_errno(err, io_code::access_denied), bak_path);
-  temp_file copy(bak_path);
-  write_whole(copy.path(), cat.bytes.data(), cat.bytes.size());
+  safe_file copy = replacement(bak_path);
+  put(copy, cat.bytes.data(), cat.bytes.size());
   struct stat st;
-  if (::stat(cat.file.c_str(), &st) == 0) ::chmod(copy.path().c_str(), st.st_mode & 07777);
-  copy.rename_to(bak_path);
+  if (::stat(cat.file.c_str(), &st) == 0) ::chmod(copy.temp_path().c_str(), st.st_mode & 07777);
+  commit(copy);
 }
 
 void warn(const std::string& text) {
@@ -225,20 +187,14 @@ std::vector<bool> satz_eindeutig(const std::vector<si>& chains) {
   return last;
 }
 
-int write_catalog(const old_catalog& cat, const std::string& stc_path,
-                  const std::string& list_path) {
-  int code = 0;
-  auto out = bin_file::open(stc_path, bin_file::mode::create, &code);
-  if (!out) io_error(code, stc_path);
+int write_catalog(const old_catalog& cat, safe_file& stc, safe_file& list_file) {
   std::string list;
   constexpr std::size_t block_limit =
       static_cast<std::size_t>(write_block_elements) * status_element_size;
   std::vector<std::uint8_t> block;
   block.reserve(block_limit);
-  std::uint64_t written = 0;
   auto flush = [&] {
-    out->write_at(written, block.data(), block.size());
-    written += block.size();
+    put(stc, block.data(), block.size());
     block.clear();
   };
   // Element 0 holds no status.
@@ -265,12 +221,10 @@ int write_catalog(const old_catalog& cat, const std::string& stc_path,
     list += format_int(prev, 4) + "\r\n";
   }
   if (!block.empty()) flush();
-  auto list_file = bin_file::open(list_path, bin_file::mode::create, &code);
-  if (!list_file) io_error(code, list_path);
-  if (!list.empty()) list_file->write_at(0, list.data(), list.size());
-  // Both files go to the disk together, which costs one wait instead of two.
-  out->sync();
-  list_file->sync();
+  put(list_file, list.data(), list.size());
+  // Both files are on the disk before either is moved into place.
+  if (!stc.finish()) io_error(stc.error_code(), stc.target());
+  if (!list_file.finish()) io_error(list_file.error_code(), list_file.target());
   return n;
 }
 
@@ -296,12 +250,9 @@ int run(const std::vector<std::string>& args) {
   // <name>.stc holds either the old or the whole new catalog.
   const old_catalog cat = make_catalog(stc_name);
   const std::string list_path = resolve_path(list_name);
-  temp_file new_stc(cat.file);
-  temp_file new_list(list_path);
-  const int after = write_catalog(cat, new_stc.path(), new_list.path());
-  struct stat st;
-  if (::stat(cat.file.c_str(), &st) == 0) ::chmod(new_stc.path().c_str(), st.st_mode & 07777);
-  ::chmod(new_list.path().c_str(), creation_mode());
+  safe_file new_stc = replacement(cat.file);
+  safe_file new_list = replacement(list_path);
+  const int after = write_catalog(cat, new_stc, new_list);
 
   // The backup takes the catalog's own name as it stands in the folder, whatever case was typed.
   const std::string bak_name = stem_of(cat.file) + ".bak";
@@ -309,10 +260,10 @@ int run(const std::vector<std::string>& args) {
   if (suche(bak_name) && ::unlink(bak_path.c_str()) != 0)
     io_error(io_code_from_errno(errno, io_code::access_denied), bak_path);
   keep_as_backup(cat, bak_path);
-  new_stc.rename_to(cat.file);
-  new_list.rename_to(list_path);
-  sync_folder(folder_of(cat.file));
-  if (folder_of(list_path) != folder_of(cat.file)) sync_folder(folder_of(list_path));
+  // Both renames first, then each folder once: a folder sync costs as much as a file's.
+  commit(new_stc, safe_file::folder_sync::by_caller);
+  commit(new_list, safe_file::folder_sync::by_caller);
+  safe_file::sync_folders_of({cat.file, list_path});
   const int before = std::max(cat.elements - 1, 0); // element 0 holds no status
   con().report(cp("PACKCAT: ") + stc_name + cp(" von ") + std::to_string(before) + cp(" auf ") +
                std::to_string(after) + cp(" Status verdichtet"));

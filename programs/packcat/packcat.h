@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "safe_file.h"
+
 namespace talix::packcat {
 
 // One chain of the old catalog.
@@ -58,10 +60,10 @@ old_catalog make_catalog(std::string_view name);
 // For every chain: is it the last chain of its field in the list.
 std::vector<bool> satz_eindeutig(const std::vector<si>& chains);
 
-// Writes the compacted catalog to `stc_path` and the list to `list_path` and forces both to the
-// disk; returns the number of statuses written. A write failure ends with run-time error 101.
-int write_catalog(const old_catalog& cat, const std::string& stc_path,
-                   const std::string& list_path);
+// Writes the compacted catalog into `stc` and the list into `list` and forces both to the disk;
+// neither is moved into place yet. Returns the number of statuses written. A write failure ends
+// with run-time error 101.
+int write_catalog(const old_catalog& cat, safe_file& stc, safe_file& list);
 
 // Does the file exist and can it be opened for reading. An open held up by another program is
 // tried again, 20 attempts 1 second apart; any other failure is final at once (held_file).

@@ -13,7 +13,6 @@
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
-#include "dbf_table.h"
 #include "numtext.h"
 #include "process.h"
 #include "run_state.h"
@@ -60,11 +59,18 @@ protected:
   void SetUp() override { install_virtual_console(); }
   void TearDown() override { set_table_mapping(true); }
   const run_scope scope; // the number message a test sets ends with it
-  std::string table(const std::vector<dbf_field>& fields,
+  std::string table(const std::vector<field_spec>& fields,
                     const std::vector<std::vector<std::string>>& rows,
                     const std::string& name = "t.dbf") {
-    write_dbf(dir / name, fields, rows, dbf_date{2024, 1, 2});
+    db_file::create(dir / name, fields, rows, table_date{2024, 1, 2});
     return dir / name;
+  }
+  // Overwrites bytes of the descriptor of field k (from 0), for what create does not write:
+  // names the reader cuts, type letters other than C, N, F, D, L.
+  static void patch_descriptor(const std::string& path, int k, int offset, std::string_view bytes) {
+    std::string file = read_file(path);
+    file.replace(static_cast<std::size_t>(32 + 32 * k + offset), bytes.size(), bytes);
+    write_file(path, file);
   }
   scratch_dir dir;
 };
@@ -75,8 +81,9 @@ TEST_F(dbase_f, learns_the_layout_and_hands_out_fields_unchanged) {
                            {"FAKTOR", 'F', 5, 1},
                            {"DATUM", 'D', 8, 0},
                            {"OK", 'L', 1, 0},
-                           {"NOTIZ", 'M', 10, 0}},
+                           {"NOTIZ", 'C', 10, 0}},
                           {{cp("Böden"), "   0.125", "  1.5", "19960229", "T", "0000000012"}});
+  patch_descriptor(path, 5, 11, "M");
   db_file t(path);
   EXPECT_EQ(t.dbase_version(), 3);
   EXPECT_EQ(t.fieldcount(), 6);
@@ -384,7 +391,9 @@ TEST_F(dbase_f, collects_field_names_by_the_name_rule) {
       {"ab_C", "a"}, {"SNR", "SNR"}, {"A1_Z", "A1_Z"}, {"Xy", "X"}, {"1ST", "1ST"}, {"K-STAB", "K"},
   };
   for (const auto& [stored, name] : cases) {
-    db_file t(table({{stored, 'C', 2, 0}}, {{"ok"}}));
+    const auto path = table({{"X", 'C', 2, 0}}, {{"ok"}});
+    patch_descriptor(path, 0, 0, stored + std::string(11 - stored.size(), '\0'));
+    db_file t(path);
     EXPECT_EQ(t.field_name(1), name) << stored;
     EXPECT_EQ(t.get_string(name), "ok") << stored;
   }
@@ -428,7 +437,7 @@ TEST_F(dbase_f, handles_tables_beyond_the_old_limits) {
   EXPECT_EQ(read_file(path).substr(4, 4), bytes({0x71, 0x11, 0x01, 0x00}));
 
   // 300 fields, records of 3001 bytes.
-  std::vector<dbf_field> fields;
+  std::vector<field_spec> fields;
   std::vector<std::string> row;
   for (int k = 1; k <= 300; ++k) {
     fields.push_back({"F" + std::to_string(k), 'N', 10, 0});

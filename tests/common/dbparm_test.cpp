@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cp437.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "dbparm.h"
 #include "gtools.h"
 #include "test_support.h"
@@ -17,12 +17,13 @@ using test::scratch_dir;
 class parameter_table : public ::testing::Test {
 protected:
   void SetUp() override {
-    write_dbf(dir / "PARM.DBF",
-              {{"NAME", 'C', 8, 0}, {"K_STAB", 'N', 8, 4}, {"BEZ", 'C', 4, 0}, {"LEER", 'N', 6, 2}},
-              {{"TEST", "0.5000", "12", "1.00"},
-               {"NORM", "0.0150", "34", ""},
-               {"NORM", "0.9999", "56", "2.00"},
-               {"ALT", "-1.2500", "78", "3.00"}});
+    db_file::create(
+        dir / "PARM.DBF",
+        {{"NAME", 'C', 8, 0}, {"K_STAB", 'N', 8, 4}, {"BEZ", 'C', 4, 0}, {"LEER", 'N', 6, 2}},
+        {{"TEST", "0.5000", "12", "1.00"},
+         {"NORM", "0.0150", "34", ""},
+         {"NORM", "0.9999", "56", "2.00"},
+         {"ALT", "-1.2500", "78", "3.00"}});
   }
   scratch_dir dir;
 };
@@ -80,7 +81,7 @@ TEST_F(parameter_table, select_by_name_searches_from_the_first_record) {
 
 TEST(parmspace, an_empty_table_has_no_set) {
   scratch_dir dir;
-  write_dbf(dir / "E.DBF", {{"NAME", 'C', 8, 0}, {"X", 'N', 4, 1}}, {});
+  db_file::create(dir / "E.DBF", {{"NAME", 'C', 8, 0}, {"X", 'N', 4, 1}}, {});
   parmspace p(dir / "E.DBF");
   long satz = 0;
   std::string name = "NORM";
@@ -95,8 +96,8 @@ TEST_F(parameter_table, the_general_set_is_the_first_named_NORM) {
   EXPECT_EQ(select_general_set(p), 2);
   EXPECT_EQ(p.parm("K_STAB"), 0.015);
 
-  write_dbf(dir / "OTHER.DBF", {{"NAME", 'C', 8, 0}, {"K_STAB", 'N', 8, 4}},
-            {{"norm", "0.5000"}, {"NORMAL", "0.5000"}});
+  db_file::create(dir / "OTHER.DBF", {{"NAME", 'C', 8, 0}, {"K_STAB", 'N', 8, 4}},
+                  {{"norm", "0.5000"}, {"NORMAL", "0.5000"}});
   parmspace other(dir / "OTHER.DBF");
   const auto [code, text] = test::run_to_end([&] { select_general_set(other); });
   EXPECT_EQ(code, 1);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "dbase_f.h"
-#include "dbf_table.h"
 #include "test_support.h"
 #include "text_util.h"
 
@@ -28,12 +27,13 @@ TEST(field_numbers, from_the_field_identifier) {
 
 TEST(find_field, the_first_record_whose_rounded_numbers_match) {
   test::scratch_dir dir;
-  write_dbf(dir / "FDATEST.DBF", {{"SNR", 'N', 5, 1}, {"UTLG", 'N', 3, 1}, {"NAME", 'C', 8, 0}},
-            {{"1.0", "1.0", "one-one"},
-             {"1.4", "0.4", "first"}, // rounds to field 1, sub-field 0
-             {"1.0", "0.0", "second"},
-             {"12.0", "3.0", "twelve"},
-             {"1.5", "0.0", "two"}});
+  db_file::create(dir / "FDATEST.DBF",
+                  {{"SNR", 'N', 5, 1}, {"UTLG", 'N', 3, 1}, {"NAME", 'C', 8, 0}},
+                  {{"1.0", "1.0", "one-one"},
+                   {"1.4", "0.4", "first"}, // rounds to field 1, sub-field 0
+                   {"1.0", "0.0", "second"},
+                   {"12.0", "3.0", "twelve"},
+                   {"1.5", "0.0", "two"}});
   db_file fda(dir / "FDATEST.DBF");
   const struct {
     const char* id;
@@ -53,7 +53,7 @@ TEST(find_field, the_first_record_whose_rounded_numbers_match) {
 
 TEST(find_field, an_empty_table_has_no_field) {
   test::scratch_dir dir;
-  write_dbf(dir / "FDATEST.DBF", {{"SNR", 'N', 5, 0}, {"UTLG", 'N', 2, 0}}, {});
+  db_file::create(dir / "FDATEST.DBF", {{"SNR", 'N', 5, 0}, {"UTLG", 'N', 2, 0}}, {});
   db_file fda(dir / "FDATEST.DBF");
   EXPECT_FALSE(find_field(fda, "___10"));
 }

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "cp437.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "run_state.h"
 #include "test_support.h"
 #include "tlx_util.h"
@@ -20,16 +20,16 @@ protected:
   void SetUp() override {
     std::filesystem::create_directory(dir.path() / "sysdat");
     write_general({{"TEST", " 99.0", "0.1"}, {"NORM", " 10.0", "0.2"}, {"NORM", " 11.0", "0.3"}});
-    write_dbf(dir / "sysdat/tlxopspa.dbf", {{"OPSNAME", 'C', 10, 0}, {"CNR", 'N', 6, 1}},
-              {{"STROH", "  20.0"}, {"GUELLE", "  40.0"}, {"WURZEL", "  80.0"}});
-    write_dbf(dir / "sysdat/tlxpflan.dbf", {{"PFLANZE", 'C', 10, 0}, {"TMIN", 'N', 5, 1}},
-              {{"WW", "  1.0"}});
-    write_dbf(dir / "sysdat/tlxagchm.dbf", {{"MITTEL", 'C', 10, 0}}, {});
+    db_file::create(dir / "sysdat/tlxopspa.dbf", {{"OPSNAME", 'C', 10, 0}, {"CNR", 'N', 6, 1}},
+                    {{"STROH", "  20.0"}, {"GUELLE", "  40.0"}, {"WURZEL", "  80.0"}});
+    db_file::create(dir / "sysdat/tlxpflan.dbf", {{"PFLANZE", 'C', 10, 0}, {"TMIN", 'N', 5, 1}},
+                    {{"WW", "  1.0"}});
+    db_file::create(dir / "sysdat/tlxagchm.dbf", {{"MITTEL", 'C', 10, 0}}, {});
   }
   void write_general(const std::vector<std::vector<std::string>>& rows,
                      const char* cnr_field = "CNR_OBS") {
-    write_dbf(dir / "sysdat/tlxaparm.dbf",
-              {{"PARMNAME", 'C', 8, 0}, {cnr_field, 'N', 5, 1}, {"K_STAB", 'N', 5, 2}}, rows);
+    db_file::create(dir / "sysdat/tlxaparm.dbf",
+                    {{"PARMNAME", 'C', 8, 0}, {cnr_field, 'N', 5, 1}, {"K_STAB", 'N', 5, 2}}, rows);
   }
   // The sysdat path as the programs pass it: DOS style, ending in a backslash, other case.
   std::string path() const { return dir.path().string() + "\\SYSDAT\\"; }

@@ -34,10 +34,30 @@ void expect_r6(double actual, double expected, const std::string& what) {
   EXPECT_NEAR(actual, expected, 1e-11 * std::max(1.0, std::fabs(expected))) << what;
 }
 
+table_values read_table(const std::string& table) {
+  db_file t(table, table_errors::raise);
+  table_values v;
+  for (const strlist& f : t.fields())
+    v.names.push_back(f.name);
+  for (long r = 1; t.go_to(r); ++r) {
+    std::vector<std::string> row;
+    for (const strlist& f : t.fields()) {
+      const std::string_view stored =
+          t.record().substr(static_cast<std::size_t>(f.anfang), static_cast<std::size_t>(f.laenge));
+      const auto end = stored.find_last_not_of(' ');
+      const auto begin = f.typ == feldatr::Zeichenkette ? 0 : stored.find_first_not_of(' ');
+      row.emplace_back(end == std::string_view::npos ? std::string_view{}
+                                                     : stored.substr(begin, end + 1 - begin));
+    }
+    v.rows.push_back(std::move(row));
+  }
+  return v;
+}
+
 std::string field_text(const std::string& table, int r, const std::string& field) {
-  const dbf_contents t = read_dbf(table);
-  for (std::size_t i = 0; i < t.fields.size(); ++i)
-    if (t.fields[i].name == field) return dbf_trim(t.fields[i], t.rows.at(r - 1).at(i));
+  const table_values t = read_table(table);
+  for (std::size_t i = 0; i < t.names.size(); ++i)
+    if (t.names[i] == field) return t.rows.at(static_cast<std::size_t>(r) - 1).at(i);
   return "<no field " + field + ">";
 }
 
@@ -49,8 +69,8 @@ const std::vector<std::string> horizon_names = {"KRUME", "NIN0",  "K_NIN", "FKAP
 
 } // namespace
 
-std::vector<dbf_field> soil_db::horizon_layout() const {
-  std::vector<dbf_field> f{{"NAME", 'C', 10, 0}};
+std::vector<field_spec> soil_db::horizon_layout() const {
+  std::vector<field_spec> f{{"NAME", 'C', 10, 0}};
   for (const auto& n : horizon_names) {
     bool left_out = false;
     for (const auto& l : horizon_fields_left_out)
@@ -60,7 +80,7 @@ std::vector<dbf_field> soil_db::horizon_layout() const {
   return f;
 }
 
-std::vector<dbf_field> soil_db::default_field_layout() {
+std::vector<field_spec> soil_db::default_field_layout() {
   return {{"SNR", 'N', 4, 0},      {"UTLG", 'N', 2, 0},      {"NLEVEL", 'N', 6, 2},
           {"CREP", 'N', 8, 2},     {"IMMISSION", 'N', 6, 1}, {"NIED", 'N', 6, 0},
           {"LTEM", 'N', 6, 2},     {"NFK0", 'N', 6, 1},      {"STANDORT", 'C', 10, 0},
@@ -76,38 +96,40 @@ void soil_db::write(const std::string& dir, const std::string& db) const {
   for (const auto& a : aparm)
     rows.push_back({a.name, num(a.k_stab, 5), num(a.k_akt, 5), num(a.k_aos, 5), num(a.cnr_obs, 2),
                     num(a.disp_kf, 4)});
-  write_dbf(sys + "TLXAPARM.DBF",
-            {{"NAME", 'C', 10, 0},
-             {"K_STAB", 'N', 10, 5},
-             {"K_AKT", 'N', 10, 5},
-             {"K_AOS", 'N', 10, 5},
-             {"CNR_OBS", 'N', 8, 2},
-             {"DISP_KF", 'N', 8, 4}},
-            rows);
+  db_file::create(sys + "TLXAPARM.DBF",
+                  {{"NAME", 'C', 10, 0},
+                   {"K_STAB", 'N', 10, 5},
+                   {"K_AKT", 'N', 10, 5},
+                   {"K_AOS", 'N', 10, 5},
+                   {"CNR_OBS", 'N', 8, 2},
+                   {"DISP_KF", 'N', 8, 4}},
+                  rows);
 
   rows.clear();
   for (const auto& c : crops)
     rows.push_back({c.name, num(c.vegdau, 0), num(c.steil, 3), num(c.art, 0), num(c.wtmax, 0),
                     num(c.wwg, 1), num(c.nentzug, 0), num(c.tbasis, 1)});
-  write_dbf(sys + "TLXPFLAN.DBF",
-            {{"NAME", 'C', 10, 0},
-             {"VEGDAU", 'N', 4, 0},
-             {"STEIL", 'N', 6, 3},
-             {"ART", 'N', 2, 0},
-             {"WTMAX", 'N', 3, 0},
-             {"WWG", 'N', 5, 1},
-             {"NENTZUG", 'N', 4, 0},
-             {"TBASIS", 'N', 5, 1}},
-            rows);
+  db_file::create(sys + "TLXPFLAN.DBF",
+                  {{"NAME", 'C', 10, 0},
+                   {"VEGDAU", 'N', 4, 0},
+                   {"STEIL", 'N', 6, 3},
+                   {"ART", 'N', 2, 0},
+                   {"WTMAX", 'N', 3, 0},
+                   {"WWG", 'N', 5, 1},
+                   {"NENTZUG", 'N', 4, 0},
+                   {"TBASIS", 'N', 5, 1}},
+                  rows);
   rows.clear();
   for (const auto& o : ops)
     rows.push_back({o.name, num(o.k, 4), num(o.eta, 3), num(o.cnr, 1)});
-  write_dbf(sys + "TLXOPSPA.DBF",
-            {{"NAME", 'C', 10, 0}, {"K", 'N', 8, 4}, {"ETA", 'N', 6, 3}, {"CNR", 'N', 6, 1}}, rows);
-  write_dbf(sys + "TLXAGCHM.DBF", {{"NAME", 'C', 10, 0}, {"HWZ", 'N', 6, 1}}, {{"MITTEL", "20.0"}});
+  db_file::create(sys + "TLXOPSPA.DBF",
+                  {{"NAME", 'C', 10, 0}, {"K", 'N', 8, 4}, {"ETA", 'N', 6, 3}, {"CNR", 'N', 6, 1}},
+                  rows);
+  db_file::create(sys + "TLXAGCHM.DBF", {{"NAME", 'C', 10, 0}, {"HWZ", 'N', 6, 1}},
+                  {{"MITTEL", "20.0"}});
 
   rows.clear();
-  const std::vector<dbf_field> hl = horizon_layout();
+  const std::vector<field_spec> hl = horizon_layout();
   for (const auto& h : horizons) {
     const std::map<std::string, double> v = {
         {"KRUME", h.krume},   {"NIN0", h.nin0},     {"K_NIN", h.k_nin}, {"FKAP", h.fkap},
@@ -119,9 +141,9 @@ void soil_db::write(const std::string& dir, const std::string& db) const {
       row.push_back(num(v.at(hl[i].name), 4));
     rows.push_back(row);
   }
-  write_dbf(sys + "tlxhrzn.dbf", hl, rows);
+  db_file::create(sys + "tlxhrzn.dbf", hl, rows);
 
-  std::vector<dbf_field> pl{{"NAME", 'C', 10, 0}, {"HANZ", 'N', 3, 0}};
+  std::vector<field_spec> pl{{"NAME", 'C', 10, 0}, {"HANZ", 'N', 3, 0}};
   std::size_t max_h = 1;
   for (const auto& p : profiles)
     max_h = std::max(max_h, p.h.size());
@@ -143,7 +165,7 @@ void soil_db::write(const std::string& dir, const std::string& db) const {
     row.push_back(num(p.dr_effct, 3));
     rows.push_back(row);
   }
-  write_dbf(sys + "tlxprfl.dbf", pl, rows);
+  db_file::create(sys + "tlxprfl.dbf", pl, rows);
 
   rows.clear();
   for (const auto& f : fields) {
@@ -163,7 +185,7 @@ void soil_db::write(const std::string& dir, const std::string& db) const {
       row.push_back(v.count(col.name) ? v[col.name] : "");
     rows.push_back(row);
   }
-  write_dbf((fs::path(dir) / ("FDA" + db + ".DBF")).string(), field_layout, rows);
+  db_file::create((fs::path(dir) / ("FDA" + db + ".DBF")).string(), field_layout, rows);
 }
 
 soil_db default_db() {

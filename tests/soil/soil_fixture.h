@@ -1,12 +1,12 @@
 #pragma once
 // A small database for the soil, start status and stand-in tests: the general parameter table,
-// the profile and horizon tables in sysdat/, and a field table, written with the table tool's
-// library from rows the tests may change before writing.
+// the profile and horizon tables in sysdat/, and a field table, made with db_file::create from
+// rows the tests may change before writing.
 #include <map>
 #include <string>
 #include <vector>
 
-#include "dbf_table.h"
+#include "dbase_f.h"
 
 namespace talix::test {
 
@@ -55,9 +55,9 @@ struct soil_db {
   std::vector<crop_row> crops;
   std::vector<ops_row> ops;
   // Field layouts that tests may narrow or drop (by name).
-  std::vector<dbf_field> horizon_layout() const;
-  std::vector<dbf_field> field_layout = default_field_layout();
-  static std::vector<dbf_field> default_field_layout();
+  std::vector<field_spec> horizon_layout() const;
+  std::vector<field_spec> field_layout = default_field_layout();
+  static std::vector<field_spec> default_field_layout();
   std::vector<std::string> horizon_fields_left_out;
 
   // The tables as written by write(): sysdat/TLXAPARM.DBF, TLXPFLAN.DBF, TLXOPSPA.DBF,
@@ -78,6 +78,14 @@ double wmz_by_table(double fat, double nied, double ltem);
 // A stored value against one computed in the test: equal within the precision of the 6-byte real
 // (39-bit fraction), with room for a few roundings.
 void expect_r6(double actual, double expected, const std::string& what = {});
+
+// Every record of a table, read with db_file, as the values of its fields without the blanks
+// that fill them (trailing blanks of texts, blanks on both sides of the other types).
+struct table_values {
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> rows;
+};
+table_values read_table(const std::string& table);
 
 // The value of field `field` of record r (from 1) of a table as stored, without its padding.
 std::string field_text(const std::string& table, int r, const std::string& field);

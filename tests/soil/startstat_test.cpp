@@ -126,8 +126,8 @@ TEST_F(startstat_test, missing_turnover_rate_stops_with_19) {
   const soilprofil p = profile("LOESS");
   // A general table without K_AKT.
   vars().allg_parm.reset();
-  write_dbf(dir / "sysdat/TLXAPARM.DBF", {{"NAME", 'C', 10, 0}, {"K_STAB", 'N', 8, 4}},
-            {{"NORM", "0.0060"}});
+  db_file::create(dir / "sysdat/TLXAPARM.DBF", {{"NAME", 'C', 10, 0}, {"K_STAB", 'N', 8, 4}},
+                  {{"NORM", "0.0060"}});
   vars().allg_parm = std::make_unique<parmspace>(dir / "sysdat/TLXAPARM.DBF");
   const test::ending e = test::run_to_end([&] { cums_init(650, 8.5, 1.5, p, s); });
   EXPECT_EQ(e.code, 19);

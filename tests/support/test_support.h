@@ -54,4 +54,18 @@ struct ending {
 };
 ending run_to_end(const std::function<void()>& action, std::string_view keys = "\r");
 
+// A full disk for the test: while it lives, files of this process may not grow beyond `bytes`,
+// and a write past that fails (EFBIG) instead of ending the process by SIGXFSZ.
+class file_size_limit {
+public:
+  explicit file_size_limit(unsigned long bytes);
+  ~file_size_limit();
+  file_size_limit(const file_size_limit&) = delete;
+  file_size_limit& operator=(const file_size_limit&) = delete;
+
+private:
+  unsigned long old_soft_ = 0;
+  void (*old_handler_)(int) = nullptr;
+};
+
 } // namespace talix::test

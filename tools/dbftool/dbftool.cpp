@@ -3,12 +3,15 @@
 #include <cctype>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "cp437.h"
 #include "dospath.h"
 #include "numtext.h"
 #include "process.h"
+#include "safe_file.h"
 #include "text_util.h"
 
 namespace talix {
@@ -41,11 +44,35 @@ create  writes a new table (version 3, no memo) with the fields of <layout> and 
 dump    writes the table as CSV in UTF-8: a first row of field names, then one row per
         record, blanks that fill the fields removed. To standard output, or to <out.csv>.
 
-Exit code: 0 done, 1 a file or value was refused, 2 wrong command line.
+Exit code: 0 done, 1 a file or value was refused, 2 wrong command line; a file that
+cannot be written ends with its run-time error (3 folder missing, 5 access denied, 101
+write error), and the old file stays as it was.
 )";
 
 // What may stand around a CSV cell or an item of the layout.
 constexpr std::string_view cell_blanks = " \t\r";
+
+// Numbers, dates and logicals are right-aligned in their fields, texts left-aligned.
+bool right_aligned(char type) {
+  return type != 'C';
+}
+
+// A stored value without its filling: trailing blanks for text fields, blanks on both sides for
+// the others.
+std::string without_fill(feldatr typ, std::string_view stored) {
+  const std::size_t end = stored.find_last_not_of(' ');
+  if (end == std::string_view::npos) return {};
+  const std::size_t begin = typ == feldatr::Zeichenkette ? 0 : stored.find_first_not_of(' ');
+  return std::string(stored.substr(begin, end + 1 - begin));
+}
+
+// Writes `text` as the whole new content of the file `name`.
+void write_whole(const std::string& name, const std::string& text) {
+  int code = 0;
+  auto file = safe_file::open(resolve_path(name), &code);
+  if (!file) io_error(code, name);
+  if (!file->write(text) || !file->commit()) io_error(file->error_code(), name);
+}
 
 std::vector<std::string> split(std::string_view s, char sep) {
   std::vector<std::string> parts;
@@ -77,14 +104,14 @@ bool read_text(const std::string& path, std::string& text) {
 }
 
 // Checks one CSV cell against its field and turns it into the code page 437 value to store.
-std::string field_value(const dbf_field& f, const std::string& cell, const std::string& where) {
+std::string field_value(const field_spec& f, const std::string& cell, const std::string& where) {
   std::string value = from_utf8(cell);
   if (to_utf8(value) != cell)
-    throw dbf_table_error(where + ": \"" + cell + "\" has characters outside code page 437");
-  if (dbf_right_aligned(f.type)) value = std::string(trim(value, cell_blanks));
+    throw std::runtime_error(where + ": \"" + cell + "\" has characters outside code page 437");
+  if (right_aligned(f.type)) value = std::string(trim(value, cell_blanks));
   if (value.empty()) return value;
   const auto refuse = [&](const std::string& why) {
-    throw dbf_table_error(where + ": field " + f.name + ": \"" + cell + "\" " + why);
+    throw std::runtime_error(where + ": field " + f.name + ": \"" + cell + "\" " + why);
   };
   if (static_cast<int>(value.size()) > f.length)
     refuse("is longer than " + std::to_string(f.length) + " characters");
@@ -108,7 +135,7 @@ std::string field_value(const dbf_field& f, const std::string& cell, const std::
 }
 
 int create(const std::vector<std::string>& args) {
-  std::optional<dbf_date> date;
+  std::optional<table_date> date;
   std::vector<std::string> rest;
   for (const auto& a : args) {
     if (a.starts_with("--date=")) {
@@ -117,8 +144,8 @@ int create(const std::vector<std::string>& args) {
         std::cerr << "dbftool: --date needs YYYYMMDD, not " << d << "\n";
         return usage_exit_code;
       }
-      date =
-          dbf_date{std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)), std::stoi(d.substr(6, 2))};
+      date = table_date{std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)),
+                        std::stoi(d.substr(6, 2))};
     } else {
       rest.push_back(a);
     }
@@ -127,18 +154,18 @@ int create(const std::vector<std::string>& args) {
     std::cerr << "dbftool create: needs <table.dbf> <layout> <rows.csv> (see dbftool --help)\n";
     return usage_exit_code;
   }
-  const std::string table = resolve_path(rest[0]);
   std::string layout_text = rest[1];
   if (const std::string layout_file = resolve_path(rest[1]); file_exists(rest[1])) {
-    if (!read_text(layout_file, layout_text)) throw dbf_table_error(rest[1] + ": cannot be read");
+    if (!read_text(layout_file, layout_text))
+      throw std::runtime_error(rest[1] + ": cannot be read");
   }
-  const std::vector<dbf_field> fields = parse_layout(layout_text);
+  const std::vector<field_spec> fields = parse_layout(layout_text);
 
   std::string csv_text;
   if (!read_text(resolve_path(rest[2]), csv_text))
-    throw dbf_table_error(rest[2] + ": cannot be read");
+    throw std::runtime_error(rest[2] + ": cannot be read");
   const std::vector<csv_row> csv = parse_csv(csv_text);
-  if (csv.empty()) throw dbf_table_error(rest[2] + ": the first row must name the fields");
+  if (csv.empty()) throw std::runtime_error(rest[2] + ": the first row must name the fields");
   std::vector<std::string> names;
   for (const auto& f : fields)
     names.push_back(f.name);
@@ -146,21 +173,22 @@ int create(const std::vector<std::string>& args) {
   for (const auto& c : csv[0].cells)
     given.push_back(std::string(trim(c, cell_blanks)));
   if (given != names)
-    throw dbf_table_error(rest[2] + ":" + std::to_string(csv[0].line) + ": the first row names " +
-                          csv_line(given) + ", the layout " + csv_line(names));
+    throw std::runtime_error(rest[2] + ":" + std::to_string(csv[0].line) +
+                             ": the first row names " + csv_line(given) + ", the layout " +
+                             csv_line(names));
 
   std::vector<std::vector<std::string>> rows;
   for (std::size_t r = 1; r < csv.size(); ++r) {
     const std::string where = rest[2] + ":" + std::to_string(csv[r].line);
     if (csv[r].cells.size() != fields.size())
-      throw dbf_table_error(where + ": " + std::to_string(csv[r].cells.size()) + " values for " +
-                            std::to_string(fields.size()) + " fields");
+      throw std::runtime_error(where + ": " + std::to_string(csv[r].cells.size()) + " values for " +
+                               std::to_string(fields.size()) + " fields");
     std::vector<std::string> row;
     for (std::size_t k = 0; k < fields.size(); ++k)
       row.push_back(field_value(fields[k], csv[r].cells[k], where));
     rows.push_back(std::move(row));
   }
-  write_dbf(table, fields, rows, date);
+  db_file::create(rest[0], fields, rows, date);
   return 0;
 }
 
@@ -169,37 +197,35 @@ int dump(const std::vector<std::string>& args) {
     std::cerr << "dbftool dump: needs <table.dbf> [<out.csv>] (see dbftool --help)\n";
     return usage_exit_code;
   }
-  const dbf_contents t = read_dbf(resolve_path(args[0]));
+  db_file t(args[0], table_errors::raise);
   std::string out;
   std::vector<std::string> names;
-  for (const auto& f : t.fields)
+  for (const strlist& f : t.fields())
     names.push_back(to_utf8(f.name));
   out += csv_line(names) + "\n";
-  for (const auto& row : t.rows) {
+  for (long r = 1; t.go_to(r); ++r) {
     std::vector<std::string> cells;
-    for (std::size_t k = 0; k < row.size(); ++k)
-      cells.push_back(to_utf8(dbf_trim(t.fields[k], row[k])));
+    for (const strlist& f : t.fields())
+      cells.push_back(
+          to_utf8(without_fill(f.typ, t.record().substr(static_cast<std::size_t>(f.anfang),
+                                                        static_cast<std::size_t>(f.laenge)))));
     std::string line = csv_line(cells);
     // An empty line or a leading # would be skipped when the dump is read back.
     if (line.empty() || line[0] == '#')
       line = "\"" + cells[0] + "\"" + line.substr(cells[0].size());
     out += line + "\n";
   }
-  if (args.size() == 2) {
-    std::ofstream file(resolve_path(args[1]), std::ios::binary | std::ios::trunc);
-    file << out;
-    file.flush();
-    if (!file) throw dbf_table_error(args[1] + ": cannot be written");
-  } else {
+  if (args.size() == 2)
+    write_whole(args[1], out);
+  else
     std::cout << out << std::flush;
-  }
   return 0;
 }
 
 } // namespace
 
-std::vector<dbf_field> parse_layout(std::string_view text) {
-  std::vector<dbf_field> fields;
+std::vector<field_spec> parse_layout(std::string_view text) {
+  std::vector<field_spec> fields;
   std::string items;
   for (const auto& line : split(text, '\n')) {
     items += line.substr(0, line.find('#'));
@@ -210,10 +236,10 @@ std::vector<dbf_field> parse_layout(std::string_view text) {
     if (item.empty()) continue;
     const auto parts = split(item, ',');
     const auto bad = [&](const std::string& why) {
-      throw dbf_table_error("layout item \"" + item + "\": " + why);
+      throw std::runtime_error("layout item \"" + item + "\": " + why);
     };
     if (parts.size() < 3 || parts.size() > 4) bad("needs NAME,TYPE,LENGTH[,DECIMALS]");
-    dbf_field f{std::string(trim(parts[0], cell_blanks)), 0, 0, 0};
+    field_spec f{std::string(trim(parts[0], cell_blanks)), 0, 0, 0};
     if (!valid_name(f.name)) bad("the name needs 1 to 10 characters A-Z, 0-9, _, a letter first");
     const std::string type(trim(parts[1], cell_blanks));
     if (type.size() != 1 || std::string("CNFDL").find(type[0]) == std::string::npos)
@@ -234,7 +260,7 @@ std::vector<dbf_field> parse_layout(std::string_view text) {
       if (other.name == f.name) bad("the name is already used");
     fields.push_back(f);
   }
-  if (fields.empty()) throw dbf_table_error("the layout names no field");
+  if (fields.empty()) throw std::runtime_error("the layout names no field");
   return fields;
 }
 
@@ -258,7 +284,7 @@ std::vector<csv_row> parse_csv(std::string_view text) {
     for (;;) {
       if (i >= text.size()) {
         if (quoted)
-          throw dbf_table_error("line " + std::to_string(row.line) + ": a quote is not closed");
+          throw std::runtime_error("line " + std::to_string(row.line) + ": a quote is not closed");
         row.cells.push_back(std::move(cell));
         break;
       }
@@ -328,7 +354,10 @@ int dbftool_run(const std::vector<std::string>& args) {
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   try {
     return args[0] == "create" ? create(rest) : dump(rest);
-  } catch (const dbf_table_error& e) {
+  } catch (const table_error& e) {
+    std::cerr << "dbftool: " << to_utf8(e.what()) << "\n";
+    return 1;
+  } catch (const std::runtime_error& e) {
     std::cerr << "dbftool: " << e.what() << "\n";
     return 1;
   }

@@ -13,7 +13,6 @@
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
-#include "dbf_table.h"
 #include "process.h"
 #include "test_support.h"
 #include "tlxstat.h"
@@ -108,14 +107,14 @@ struct fixture_catalog {
 void write_sysdat(const std::string& data_dir, const std::string& general_set = "NORM") {
   const std::string sysdat = data_dir + "/SYSDAT";
   std::filesystem::create_directory(sysdat);
-  write_dbf(sysdat + "/TLXAPARM.DBF", {{"NAME", 'C', 10, 0}, {"CNR_OBS", 'N', 8, 2}},
-            {{"TEST", "99.00"}, {general_set, "10.00"}});
-  write_dbf(sysdat + "/TLXOPSPA.DBF", {{"NAME", 'C', 10, 0}, {"CNR", 'N', 8, 2}},
-            {{"STROH", "80.00"}, {"GUELLE", "10.00"}});
-  write_dbf(sysdat + "/TLXPFLAN.DBF", {{"NAME", 'C', 10, 0}, {"TS", 'N', 8, 2}},
-            {{"WEIZEN", "1.00"}});
-  write_dbf(sysdat + "/TLXAGCHM.DBF", {{"NAME", 'C', 10, 0}, {"DT50", 'N', 8, 2}},
-            {{"MITTEL", "1.00"}});
+  db_file::create(sysdat + "/TLXAPARM.DBF", {{"NAME", 'C', 10, 0}, {"CNR_OBS", 'N', 8, 2}},
+                  {{"TEST", "99.00"}, {general_set, "10.00"}});
+  db_file::create(sysdat + "/TLXOPSPA.DBF", {{"NAME", 'C', 10, 0}, {"CNR", 'N', 8, 2}},
+                  {{"STROH", "80.00"}, {"GUELLE", "10.00"}});
+  db_file::create(sysdat + "/TLXPFLAN.DBF", {{"NAME", 'C', 10, 0}, {"TS", 'N', 8, 2}},
+                  {{"WEIZEN", "1.00"}});
+  db_file::create(sysdat + "/TLXAGCHM.DBF", {{"NAME", 'C', 10, 0}, {"DT50", 'N', 8, 2}},
+                  {{"MITTEL", "1.00"}});
 }
 
 // The element number in the header line of a status screen.

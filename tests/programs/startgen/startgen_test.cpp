@@ -11,7 +11,7 @@
 
 #include "console.h"
 #include "cp437.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "process.h"
 #include "real6.h"
 #include "soil_fixture.h"
@@ -27,6 +27,7 @@ using test::default_db;
 using test::expect_r6;
 using test::field_text;
 using test::read_file;
+using test::read_table;
 using test::scratch_dir;
 using test::soil_db;
 using test::wmz_by_table;
@@ -288,14 +289,10 @@ TEST_F(startgen_test, rounded_field_numbers_match) {
   db.field_layout[0] = {"SNR", 'N', 4, 1};
   db.write(path());
   // SNR 1.4 is field 1; rewrite the first record's SNR.
-  const dbf_contents t = read_dbf(fda());
-  auto rows = t.rows;
-  for (auto& r : rows)
-    for (std::size_t j = 0; j < r.size(); ++j)
-      r[j] = dbf_trim(t.fields[j], r[j]);
+  auto rows = read_table(fda()).rows;
   rows[0][0] = "1.4";
   rows[1][0] = "1.6"; // field 2
-  write_dbf(fda(), db.field_layout, rows);
+  db_file::create(fda(), db.field_layout, rows);
   ASSERT_EQ(run_field("___20"), 0);
   EXPECT_EQ(field_text(fda(), 2, "STATUSEND"), "1");
   EXPECT_EQ(element(catalog(), 1).info.schlag, "___20");

@@ -7,7 +7,6 @@
 
 #include "cp437.h"
 #include "dbase_f.h"
-#include "dbf_table.h"
 #include "sunrad.h"
 #include "test_support.h"
 
@@ -89,15 +88,15 @@ TEST(global_radiation, angstroem_relation_interpolated_in_time) {
 }
 
 // Weather tables as the menu shell makes them, with SONN beside.
-const std::vector<dbf_field> weather_layout = {
+const std::vector<field_spec> weather_layout = {
     {"DATUM", 'D', 8, 0}, {"LTEM", 'N', 5, 1}, {"SONN", 'N', 5, 2}, {"GLOB", 'N', 6, 1}};
-constexpr dbf_date fixed_date{1997, 3, 1};
+constexpr table_date fixed_date{1997, 3, 1};
 
 using rows = std::vector<std::vector<std::string>>;
 
 void write_weather(const std::string& path, const rows& r,
-                   const std::vector<dbf_field>& layout = weather_layout) {
-  write_dbf(path, layout, r, fixed_date);
+                   const std::vector<field_spec>& layout = weather_layout) {
+  db_file::create(path, layout, r, fixed_date);
 }
 
 // A run in this process with a virtual console: the exit code and the text on the screen.
@@ -191,7 +190,7 @@ TEST(sunrad_run, names_differ_in_case_and_only_8_characters_of_the_table_name_co
 
 TEST(sunrad_run, a_table_without_GLOB_stays_untouched) {
   scratch_dir dir;
-  const std::vector<dbf_field> layout(weather_layout.begin(), weather_layout.end() - 1);
+  const std::vector<field_spec> layout(weather_layout.begin(), weather_layout.end() - 1);
   rows r = days_in;
   for (auto& row : r)
     row.pop_back();
@@ -244,8 +243,8 @@ TEST(sunrad_run, a_missing_table_ends_with_the_table_error_naming_it_as_given) {
 
 TEST(sunrad_run, a_table_without_DATUM_is_refused) {
   scratch_dir dir;
-  write_dbf(dir / "W.DBF", {{"TAG", 'D', 8, 0}, {"SONN", 'N', 5, 2}, {"GLOB", 'N', 6, 1}},
-            {{"19970101", " 1.00", ""}}, fixed_date);
+  db_file::create(dir / "W.DBF", {{"TAG", 'D', 8, 0}, {"SONN", 'N', 5, 2}, {"GLOB", 'N', 6, 1}},
+                  {{"19970101", " 1.00", ""}}, fixed_date);
   const std::string before = read_file(dir / "W.DBF");
   const outcome o = run_here({dir.path().string() + "/", "w", "50.5"});
   EXPECT_EQ(o.code, 18);
@@ -293,8 +292,8 @@ TEST(sunrad_run, a_faulty_record_stops_the_run_after_the_records_before_it) {
 
 TEST(sunrad_run, a_table_without_SONN_ends_with_the_number_message) {
   scratch_dir dir;
-  write_dbf(dir / "W.DBF", {{"DATUM", 'D', 8, 0}, {"GLOB", 'N', 6, 1}}, {{"19970101", ""}},
-            fixed_date);
+  db_file::create(dir / "W.DBF", {{"DATUM", 'D', 8, 0}, {"GLOB", 'N', 6, 1}}, {{"19970101", ""}},
+                  fixed_date);
   const outcome o = run_here({dir.path().string() + "/", "W", "50.5"});
   EXPECT_EQ(o.code, 18);
   EXPECT_NE(o.text.find("Fehler:  ist keine real-Zahl"), std::string::npos) << o.text;

@@ -6,7 +6,6 @@
 
 #include "console.h"
 #include "dbase_f.h"
-#include "outdev.h"
 #include "process.h"
 #include "test_support.h"
 #include "tlx_util.h"
@@ -120,13 +119,6 @@ TEST(WaitKey, KeysTypedAheadAreThrownAway) {
   wait_key();
   EXPECT_TRUE(screen.keys.empty());
   EXPECT_EQ(screen.waits, 6); // five thrown away, then one waited for
-}
-
-TEST(Printer, CommandIsSplitAtBlanks) {
-  EXPECT_EQ(printer_command(nullptr), std::vector<std::string>{"lp"});
-  EXPECT_EQ(printer_command("  "), std::vector<std::string>{"lp"});
-  EXPECT_EQ(printer_command(" lp  -d office\t-o raw "),
-            (std::vector<std::string>{"lp", "-d", "office", "-o", "raw"}));
 }
 
 } // namespace

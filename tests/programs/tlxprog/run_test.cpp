@@ -313,6 +313,31 @@ TEST_F(Tlxprog, AStatusOfAnotherFieldStopsBeforeItsEntryIsPrinted) {
   EXPECT_EQ(read_file(dir / "STOPPED.PXT").find("Gerstenfeld"), std::string::npos);
 }
 
+TEST_F(Tlxprog, AReportThatCannotBeWrittenWholeNeverReplacesTheOldOne) {
+  // Files may not grow beyond 500 bytes: the report cannot be written, whether the run ends
+  // normally (3.6 kB), stops at its second field (the first field's 0.9 kB), or fails while it
+  // writes (a long report of 100 fields).
+  const std::string field = "___10 LS1 TEST 1 0.12 5 -1.2 Weizenfeld 30\r\n";
+  write_file(dir / "STOP.PRO", field + "___60 LS1 TEST 6 0.12 5 -1.2 Fehlfeld 30\r\n");
+  std::string long_job;
+  for (int k = 0; k < 100; ++k)
+    long_job += field;
+  write_file(dir / "LONG.PRO", long_job);
+  for (const auto& [job, code] : {std::pair{"job.pro", 101}, {"stop.pro", 5}, {"long.pro", 101}}) {
+    SCOPED_TRACE(job);
+    write_file(dir / "OLD.PXT", "old report");
+    const auto before = files_in(dir);
+    outcome o;
+    {
+      const test::file_size_limit full(500);
+      o = run_here({"PFAD=" + dir.path().string(), job, dir / "old.pxt"});
+    }
+    EXPECT_EQ(o.code, code);
+    EXPECT_EQ(read_file(dir / "OLD.PXT"), "old report");
+    EXPECT_EQ(files_in(dir), before);
+  }
+}
+
 TEST_F(Tlxprog, SoilPhysicsFollowsTheTopsoilCarbon) {
   install_virtual_console();
   const run_scope scope;

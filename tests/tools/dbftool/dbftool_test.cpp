@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "cp437.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "dbftool.h"
 #include "test_support.h"
 
@@ -32,56 +32,32 @@ std::string expected_table() {
   return s;
 }
 
-TEST(write_dbf, writes_the_exact_bytes_of_a_dbase3_table) {
-  scratch_dir dir;
-  const std::vector<dbf_field> fields{{"NAME", 'C', 4, 0}, {"WERT", 'N', 5, 1}};
-  write_dbf(dir / "t.dbf", fields, {{cp("Öl"), "12.5"}, {"AB", "-0.5"}}, dbf_date{2024, 3, 7});
-  EXPECT_EQ(read_file(dir / "t.dbf"), expected_table());
-}
-
-TEST(write_dbf, refuses_values_that_do_not_fit_and_keeps_the_old_table) {
-  scratch_dir dir;
-  const std::vector<dbf_field> fields{{"NAME", 'C', 4, 0}};
-  write_file(dir / "t.dbf", "old");
-  EXPECT_THROW(write_dbf(dir / "t.dbf", fields, {{"ABCDE"}}), dbf_table_error);
-  EXPECT_THROW(write_dbf(dir / "t.dbf", fields, {{"A", "B"}}), dbf_table_error);
-  EXPECT_THROW(write_dbf(dir / "t.dbf", {{"NAME_TOO_LONG", 'C', 4, 0}}, {}), dbf_table_error);
-  EXPECT_EQ(read_file(dir / "t.dbf"), "old");
-  EXPECT_FALSE(std::filesystem::exists(dir / "t.dbf.new~"));
-}
-
-TEST(read_dbf, reads_back_fields_and_stored_bytes) {
-  scratch_dir dir;
-  write_file(dir / "t.dbf", expected_table());
-  const dbf_contents t = read_dbf(dir / "t.dbf");
-  ASSERT_EQ(t.fields.size(), 2u);
-  EXPECT_EQ(t.fields[1].name, "WERT");
-  EXPECT_EQ(t.fields[1].type, 'N');
-  EXPECT_EQ(t.fields[1].length, 5);
-  EXPECT_EQ(t.fields[1].decimals, 1);
-  EXPECT_EQ(t.date.year, 2024);
-  const std::vector<std::vector<std::string>> rows{{cp("Öl  "), " 12.5"}, {"AB  ", " -0.5"}};
-  EXPECT_EQ(t.rows, rows);
-  EXPECT_EQ(dbf_trim(t.fields[0], "  x  "), "  x");
-  EXPECT_EQ(dbf_trim(t.fields[1], "  1.5"), "1.5");
-}
-
-TEST(read_dbf, refuses_cut_off_and_inconsistent_files) {
+TEST(dbftool, dump_refuses_what_is_no_whole_table_and_reads_by_the_descriptors) {
   scratch_dir dir;
   const std::string good = expected_table();
-  std::string wrong_reclen = good;
-  wrong_reclen[10] = 11;
+  // The length words are not consulted: the descriptors give the layout, as db_file reads it.
+  std::string odd_words = good;
+  odd_words[8] = 7;
+  odd_words[10] = 11;
+  write_file(dir / "odd.dbf", odd_words);
+  const auto odd = run_program("dbftool", {"dump", "odd.dbf"}, dir.path().string());
+  EXPECT_EQ(odd.exit_code, 0) << odd.err;
+  EXPECT_EQ(odd.out, "NAME,WERT\nÖl,12.5\nAB,-0.5\n");
+
   const std::vector<std::pair<const char*, std::string>> cases{
       {"no header end", good.substr(0, 90)},
       {"records cut off", good.substr(0, 110)},
-      {"record length word", wrong_reclen},
       {"version", "\x05" + good.substr(1)},
   };
   for (const auto& [what, content] : cases) {
     write_file(dir / "t.dbf", content);
-    EXPECT_THROW(read_dbf(dir / "t.dbf"), dbf_table_error) << what;
+    const auto r = run_program("dbftool", {"dump", "t.dbf", "t.csv"}, dir.path().string());
+    EXPECT_EQ(r.exit_code, 1) << what;
+    EXPECT_TRUE(r.err.starts_with("dbftool: ")) << what << ": " << r.err;
+    EXPECT_NE(r.err.find("t.dbf"), std::string::npos) << what << ": " << r.err;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_FALSE(std::filesystem::exists(dir / "t.csv")) << what;
   }
-  EXPECT_THROW(read_dbf(dir / "missing.dbf"), dbf_table_error);
 }
 
 TEST(parse_layout, reads_items_and_refuses_bad_ones) {
@@ -93,7 +69,7 @@ TEST(parse_layout, reads_items_and_refuses_bad_ones) {
   EXPECT_EQ(fields[2].type, 'D');
   for (const char* bad : {"", "name,C,4", "NAME,X,4", "NAME,C,0", "NAME,N,4,3", "NAME,C,4,1",
                           "DATUM,D,6", "OK,L,2", "A,C,1;A,C,2", "ELEVENCHARS,C,1", "NAME,C"})
-    EXPECT_THROW(parse_layout(bad), dbf_table_error) << bad;
+    EXPECT_THROW(parse_layout(bad), std::runtime_error) << bad;
 }
 
 TEST(parse_csv, handles_quotes_comments_and_line_ends) {
@@ -104,7 +80,7 @@ TEST(parse_csv, handles_quotes_comments_and_line_ends) {
   EXPECT_EQ(rows[1].cells, (std::vector<std::string>{"x,1", "say \"hi\""}));
   EXPECT_EQ(rows[2].line, 5);
   EXPECT_EQ(rows[2].cells, (std::vector<std::string>{"two\nlines", ""}));
-  EXPECT_THROW(parse_csv("\"open"), dbf_table_error);
+  EXPECT_THROW(parse_csv("\"open"), std::runtime_error);
 }
 
 TEST(dbftool, create_writes_the_fixture_and_dump_reads_it_back) {
@@ -133,7 +109,8 @@ TEST(dbftool, dump_and_create_round_trip_awkward_text) {
   ASSERT_EQ(dbftool_run({"dump", dir / "a.dbf", dir / "a.csv"}), 0);
   EXPECT_EQ(read_file(dir / "a.csv"), csv);
   ASSERT_EQ(dbftool_run({"create", dir / "b.dbf", dir / "layout.txt", dir / "a.csv"}), 0);
-  EXPECT_EQ(read_dbf(dir / "b.dbf").rows, read_dbf(dir / "a.dbf").rows);
+  // The same table, whatever the date in the header.
+  EXPECT_EQ(read_file(dir / "b.dbf").substr(4), read_file(dir / "a.dbf").substr(4));
 }
 
 TEST(dbftool, refuses_bad_rows_naming_the_line_and_writes_nothing) {

@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 
 #include "console.h"
-#include "dbf_table.h"
+#include "dbase_f.h"
 #include "dbparm.h"
 #include "run_state.h"
 #include "soil_fixture.h"
@@ -21,7 +21,9 @@ namespace talix {
 namespace {
 
 using test::read_file;
+using test::read_table;
 using test::scratch_dir;
+using test::table_values;
 
 // Runs the build script into `dir`; returns its exit status and leaves its output in `out`.
 int build_demo(const std::string& dir, std::string& out) {
@@ -53,11 +55,11 @@ protected:
 
 TEST_F(demo_test, fields_show_growing_resting_and_no_crop_on_the_prognosis_day) {
   EXPECT_NE(log.find("Done: data path"), std::string::npos) << log;
-  const dbf_contents fda = read_dbf(db("FDADEMO.DBF"));
+  const table_values fda = read_table(db("FDADEMO.DBF"));
   ASSERT_GE(fda.rows.size(), 5u);
   auto value = [&](std::size_t r, const std::string& field) {
-    for (std::size_t i = 0; i < fda.fields.size(); ++i)
-      if (fda.fields[i].name == field) return dbf_trim(fda.fields[i], fda.rows[r][i]);
+    for (std::size_t i = 0; i < fda.names.size(); ++i)
+      if (fda.names[i] == field) return fda.rows[r][i];
     return std::string();
   };
   enum state { growing, resting, none };

@@ -11,7 +11,6 @@
 
 #include "console.h"
 #include "dbase_f.h"
-#include "dbf_table.h"
 #include "process.h"
 #include "soil_fixture.h"
 #include "startgen.h"
@@ -56,13 +55,13 @@ protected:
   void SetUp() override {
     screen = &install_virtual_console();
     db = default_db();
-    for (const dbf_field& f : std::vector<dbf_field>{{"KULTUR", 'C', 10, 0},
-                                                     {"SAATDAT", 'D', 8, 0},
-                                                     {"OPSNAME", 'C', 10, 0},
-                                                     {"OPSDAT", 'D', 8, 0},
-                                                     {"OPS_C", 'N', 6, 0},
-                                                     {"NAME", 'C', 20, 0},
-                                                     {"NREST", 'N', 5, 1}})
+    for (const field_spec& f : std::vector<field_spec>{{"KULTUR", 'C', 10, 0},
+                                                       {"SAATDAT", 'D', 8, 0},
+                                                       {"OPSNAME", 'C', 10, 0},
+                                                       {"OPSDAT", 'D', 8, 0},
+                                                       {"OPS_C", 'N', 6, 0},
+                                                       {"NAME", 'C', 20, 0},
+                                                       {"NREST", 'N', 5, 1}})
       db.field_layout.push_back(f);
   }
   std::string path() const { return dir.path().string(); }
