@@ -2,7 +2,9 @@
 # The TALIX demo: builds what is missing, builds the demo database DEMO in out/demo (start
 # statuses by STARTGEN, chains continued to a spring day by the stand-in of the simulation
 # model), shows the nitrogen fertiliser prognosis of every demo field on the terminal with
-# TLXPROG, and leaves the same report as the report file out/demo/DEMO.PXT.
+# TLXPROG, and leaves the same report as the report file out/demo/DEMO.PXT. Then it compacts the
+# catalog with PACKCAT and applies CATALOG.$$$ to the field table and the job file (catapply), as
+# the menu shell did, and reports once more from the compacted catalog.
 #
 #   demo/run.sh
 set -euo pipefail
@@ -10,7 +12,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bin=build/bin
 work=out/demo
-programs=(dbftool startgen tlxsim tlxprog)
+programs=(dbftool startgen tlxsim tlxprog packcat catapply)
 
 # Configure once; then an up-to-date build is a quick no-op and a stale one is brought up to date.
 bash tools/install-deps.sh
@@ -33,3 +35,15 @@ echo "TLXPROG DEMO.PRO  (nitrogen prognosis of every demo field, on the screen)"
 
 (cd "$work" && "$root/$bin/tlxprog" DEMO.PRO DEMO.PXT </dev/null >/dev/null)
 echo "The same report as a file (code page 437, CR LF): $root/$work/DEMO.PXT"
+
+echo
+echo "PACKCAT S__DEMO, then catapply: the field table and DEMO.PRO follow the compacted catalog"
+(cd "$work" && "$root/$bin/packcat" S__DEMO </dev/null >/dev/null)
+(cd "$work" && "$root/$bin/catapply" DB=DEMO JOB=DEMO.PRO)
+(cd "$work" && "$root/$bin/tlxprog" DEMO.PRO DEMO2.PXT </dev/null >/dev/null)
+if cmp -s "$work/DEMO.PXT" "$work/DEMO2.PXT"; then
+  echo "The report from the compacted catalog is the same: $root/$work/DEMO2.PXT"
+else
+  echo "The report from the compacted catalog differs: $root/$work/DEMO2.PXT" >&2
+  exit 1
+fi

@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 using test::run_program;
 using test::scratch_dir;
 
-const std::vector<std::string> executables = {"startgen", "tlxprog", "catlook", "packcat",
-                                              "sunrad",   "dbftool", "catgen",  "tlxsim"};
+const std::vector<std::string> executables = {"startgen", "tlxprog", "catlook", "packcat", "sunrad",
+                                              "dbftool",  "catgen",  "tlxsim",  "catapply"};
 
 TEST(command_line, help_and_version_answer_on_standard_output_with_0_and_no_wait) {
   scratch_dir dir;
