@@ -41,6 +41,20 @@ TEST(command_line, help_and_version_answer_on_standard_output_with_0_and_no_wait
   }
 }
 
+// The manual pages the build made from the programs' own usage texts.
+TEST(command_line, every_executable_has_its_manual_page) {
+  scratch_dir dir;
+  const fs::path man = fs::path(test::program_path("")).parent_path().parent_path() / "man";
+  for (const std::string& name : executables) {
+    SCOPED_TRACE(name);
+    const std::string page = test::read_file((man / (name + ".1")).string());
+    EXPECT_TRUE(page.starts_with(".TH ")) << page.substr(0, 40);
+    const auto help = run_program(name, {"--help"}, dir.path().string());
+    // The first line of the usage stands in the page as it is.
+    EXPECT_NE(page.find(help.out.substr(0, help.out.find('\n'))), std::string::npos);
+  }
+}
+
 // Each failure row: the program, its arguments, the exit code and a piece of the message, which
 // in line mode stands on standard error and not on standard output.
 TEST(command_line, failures_end_with_their_code_and_their_message_on_standard_error) {
