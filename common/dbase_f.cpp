@@ -43,20 +43,6 @@ constexpr header_layout layout_dbase3{4, 4, 32, 32, 11, 16};
 constexpr header_layout layout_dbase2{1, 2, 8, 16, 11, 12};
 
 number_message message_style = number_message::with_field_name;
-table_error_style error_style = table_error_style::classic;
-
-// Failure text while it lives when table errors are coded; nothing in the classic style.
-class table_failure_text {
-public:
-  table_failure_text() {
-    if (error_style == table_error_style::coded) con().begin_failure();
-  }
-  ~table_failure_text() {
-    if (error_style == table_error_style::coded) con().end_failure();
-  }
-  table_failure_text(const table_failure_text&) = delete;
-  table_failure_text& operator=(const table_failure_text&) = delete;
-};
 bool mapping_wanted = true;
 
 bool alpha_numerisch(unsigned char c) {
@@ -208,14 +194,10 @@ void set_number_message(number_message style) {
 }
 
 namespace {
-// The wording of the number message and how table errors end are set for one run.
+// The wording of the number message is set for one run.
 [[maybe_unused]] const bool per_run = register_run_state([] {
   const number_message style = std::exchange(message_style, number_message::with_field_name);
-  const table_error_style ending = std::exchange(error_style, table_error_style::classic);
-  return std::function<void()>([=] {
-    message_style = style;
-    error_style = ending;
-  });
+  return std::function<void()>([=] { message_style = style; });
 });
 } // namespace
 
@@ -239,7 +221,7 @@ db_file::db_file(std::string_view name, table_errors on_error)
     : path_(name), raise_(on_error == table_errors::raise) {
   int code = 0;
   auto file = mapped_file::open(resolve_path(name), path_, mapping_wanted, &code);
-  if (!file) fail(path_ + " nicht gefunden", table_exit::missing);
+  if (!file) error(path_ + " nicht gefunden", table_missing);
   impl_ = std::make_unique<impl>(std::move(*file));
   analyse_header();
   buffer_.assign(static_cast<std::size_t>(dbrecl_), ' ');
@@ -322,7 +304,7 @@ void db_file::analyse_header() {
   dbase_version_ = version;
   if (version != 3 && version != 2) {
     if (!raise_) {
-      const table_failure_text failing;
+      const failure_output failing;
       con().writeln(cp("Keine dBase-Datei!"));
     }
     error(path_ + cp(" ist keine dBase-Datei") + foreign_version(version));
@@ -567,36 +549,22 @@ void db_file::warning(std::string_view message) const {
   table_warning(message);
 }
 
-void db_file::error(std::string_view message) const {
-  fail(message, table_exit::unusable);
-}
-
-void db_file::fail(std::string_view message, int coded_exit) const {
+void db_file::error(std::string_view message, int code) const {
   if (raise_) throw table_error(std::string(message));
-  end_on_table_error(message, coded_exit);
-}
-
-void set_table_error_style(table_error_style style) {
-  error_style = style;
-}
-
-table_error_style current_table_error_style() {
-  return error_style;
+  end_on_table_error(message, code);
 }
 
 void table_warning(std::string_view message) {
+  const failure_output failing;
   console& c = con();
   c.gotoxy(1, 24);
   c.write("\a");
-  {
-    const table_failure_text failing;
-    // A message of two lines names the value's place on the second one.
-    const std::size_t nl = message.find('\n');
-    c.write(cp("Fehler: ") + std::string(message.substr(0, nl)));
-    if (nl != std::string_view::npos) {
-      c.writeln();
-      c.write(message.substr(nl + 1));
-    }
+  // A message of two lines names the value's place on the second one.
+  const std::size_t nl = message.find('\n');
+  c.write(cp("Fehler: ") + std::string(message.substr(0, nl)));
+  if (nl != std::string_view::npos) {
+    c.writeln();
+    c.write(message.substr(nl + 1));
   }
   // Wait for Enter; at the end of the input there is nobody to press it.
   while (!c.input_ended()) {
@@ -609,9 +577,9 @@ void table_warning(std::string_view message) {
   }
 }
 
-void end_on_table_error(std::string_view message, int coded_exit) {
+void end_on_table_error(std::string_view message, int code) {
   table_warning(message);
-  end_process(error_style == table_error_style::coded ? coded_exit : 0);
+  end_process(code);
 }
 
 std::optional<std::string> number_field_text(double value, int length, int decimals) {

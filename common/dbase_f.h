@@ -35,6 +35,11 @@
 
 namespace talix {
 
+// Exit codes of a table error: the meanings of TEC 1 (file not found) and TEC 18 (read or
+// conversion error).
+constexpr int table_missing = 1;
+constexpr int table_faulty = 18;
+
 enum class feldatr { db_Date = 0, Zeichenkette = 1, Zahlen = 2, Logikwert = 3 };
 
 // One field of the table, in descriptor order.
@@ -52,43 +57,11 @@ struct strlist {
 enum class number_message { with_field_name, without_field_name };
 void set_number_message(number_message style);
 
-// How a table error ends the program.
-// - classic: after the wait with exit code 0, as the older programs of the suite end;
-// - coded: with exit code 1 for a table that cannot be opened and 18 for every other table
-//   error (a file that fails its checks), the message being failure text (standard error in
-//   line mode).
-enum class table_error_style { classic, coded };
-void set_table_error_style(table_error_style style);
-table_error_style current_table_error_style();
-
-// Exit codes of a table error in the coded style.
-namespace table_exit {
-constexpr int missing = 1;   // the table cannot be opened
-constexpr int unusable = 18; // no dBase table, cut off, a field that holds no number, ...
-} // namespace table_exit
-
-// Table errors end with their codes while an object of this class lives; the style before it
-// comes back when it goes. A run_scope also starts every run with the classic style.
-class coded_table_errors {
-public:
-  coded_table_errors() : before_(current_table_error_style()) {
-    set_table_error_style(table_error_style::coded);
-  }
-  ~coded_table_errors() { set_table_error_style(before_); }
-  coded_table_errors(const coded_table_errors&) = delete;
-  coded_table_errors& operator=(const coded_table_errors&) = delete;
-
-private:
-  table_error_style before_;
-};
-
 // "Fehler: " + message in row 24 of the text window with a bell; waits for Enter (not at end of
 // input).
 void table_warning(std::string_view message);
-// table_warning, then ends the program: with 0 in the classic style, with coded_exit in the
-// coded one.
-[[noreturn]] void end_on_table_error(std::string_view message,
-                                     int coded_exit = table_exit::unusable);
+// table_warning, then ends the program with the given code.
+[[noreturn]] void end_on_table_error(std::string_view message, int code = table_faulty);
 
 // The text put_value writes for a value into a number field of this length and decimal count:
 // right-aligned, with fewer decimals while it is too wide; nullopt when the value does not fit
@@ -190,9 +163,10 @@ public:
   // "Fehler: " + message in row 24 of the text window with a bell; waits for Enter (not at end
   // of input). A line end in message starts a second line.
   void warning(std::string_view message) const;
-  // end_on_table_error(message), a table error other than a missing table; for a table opened
-  // with table_errors::raise, throws table_error(message) instead and shows nothing.
-  [[noreturn]] void error(std::string_view message) const;
+  // end_on_table_error(message, code): table_missing when the table cannot be opened,
+  // table_faulty for anything wrong inside it. For a table opened with table_errors::raise,
+  // throws table_error(message) instead and shows nothing.
+  [[noreturn]] void error(std::string_view message, int code = table_faulty) const;
 
   long reccount() const { return reccount_; }
   long fieldcount() const { return static_cast<long>(fields_.size()); }
@@ -208,8 +182,6 @@ public:
 
 private:
   const strlist* find(std::string_view feld) const;
-  // error() with the exit code of the coded style.
-  [[noreturn]] void fail(std::string_view message, int coded_exit) const;
   // The second line of a table error about a value: field, record and DATUM where the table
   // has one; it starts with the line end.
   std::string place(std::string_view feld) const;

@@ -33,6 +33,7 @@ long select_general_set(parmspace& table) {
   long rec = 0;
   std::string name = general_set_name;
   if (!table.select(rec, name)) {
+    const failure_output failing;
     con().writeln(cp("Fehler beim Zugriff auf die allgemeinen Parameter !"));
     end_process(1);
   }
@@ -40,6 +41,7 @@ long select_general_set(parmspace& table) {
 }
 
 void no_parm_value(std::string_view prm) {
+  const failure_output failing;
   con().write(cp("Dem Parameter ") + std::string(prm) +
               cp(" konnte kein Wert zugewiesen werden !"));
   _halt(19);

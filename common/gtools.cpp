@@ -189,6 +189,7 @@ namespace {
 
 void _halt(int c) {
   const int code = c & 0xFF;
+  const failure_output failing;
   auto& con_ = con();
   con_.window(1, 1, screen_cols, screen_rows);
   cursor_on();

@@ -92,6 +92,7 @@ struct decoder {
 // Shows the three lines of an element access beyond the catalog and stops with error 15. The
 // catalog is named as the caller gave it (TLXPROG gives <path>S__<db>, without extension).
 [[noreturn]] void element_out_of_range(std::string_view name, int count, int nr) {
+  const failure_output failing;
   con().writeln(cp("Statusdatei " + std::string(name) + " enthält nur " + format_int(count - 1, 4) +
                    " Sätze !"));
   con().writeln(cp(" Zugriff auf Satz " + format_int(nr, 4) + " nicht möglich"));
@@ -157,6 +158,7 @@ std::string catalog_file_name(std::string_view name) {
 bin_file s_open(std::string_view name, bin_file::mode m) {
   const std::string file = catalog_file_name(name);
   if (auto f = bin_file::open(resolve_path(file), m)) return std::move(*f);
+  const failure_output failing;
   con().writeln(cp("Statusdatei " + file + " nicht gefunden "));
   con().writeln(cp(" ! Abbruch unvermeidbar !"));
   _halt(1);
@@ -230,6 +232,7 @@ void status_schreiben(std::string_view name, const statrec& s, int& n) {
   }
   // Check everything before the first write, so a refused append leaves the file as it was.
   if (l > max_element_number) {
+    const failure_output failing;
     con().writeln(cp("Statusdatei " + std::string(name) + " ist voll (" +
                      std::to_string(max_element_number) + " Sätze)"));
     con().writeln(cp(" ! Abbruch unvermeidbar !"));

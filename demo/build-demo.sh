@@ -10,20 +10,24 @@
 #   demo/build-demo.sh <target folder> [<bin folder>]
 #
 # The bin folder holds the built programs (dbftool, startgen, tlxsim, tabulate, rankvar); default
-# $TALIX_BIN, else
-# build/bin. Only the files this script makes are replaced; nothing else in the target is touched.
+# $TALIX_BIN, else build/bin of the source tree this script lies in (so it runs from any folder).
+# Only the files this script makes are replaced; nothing else in the target is touched.
 set -euo pipefail
 
-usage() {
-  echo "usage: $0 <target folder> [<bin folder>]  (bin default: \$TALIX_BIN or build/bin)" >&2
-  exit 2
-}
-[ $# -ge 1 ] && [ $# -le 2 ] || usage
-case "$1" in -h | --help) usage ;; esac
+usage_text="usage: $0 <target folder> [<bin folder>]  (bin default: \$TALIX_BIN or build/bin beside demo/)"
+case "${1:-}" in -h | --help)
+  echo "$usage_text"
+  exit 0
+  ;;
+esac
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "$usage_text" >&2
+  exit 64
+fi
 
 target=$1
-bin=${2:-${TALIX_BIN:-build/bin}}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+bin=${2:-${TALIX_BIN:-$here/../build/bin}}
 prognosis_day=20240315
 
 for tool in dbftool startgen tlxsim tabulate rankvar; do

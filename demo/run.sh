@@ -5,7 +5,9 @@
 # TLXPROG, and leaves the same report as the report file out/demo/DEMO.PXT. The simulated days
 # of every field are in the print file out/demo/DEMO.MXT; RESGRAPH draws their mineral nitrogen
 # (0-200 cm) as the chart out/demo/DEMO.png. Then it shows the variant study the build made:
-# yields of six management variants ranked against the standard by TABULATE and RANKVAR.
+# yields of six management variants ranked against the standard by TABULATE and RANKVAR. Last it
+# compacts the catalog with PACKCAT and applies CATALOG.$$$ to the field table and the job file
+# (catapply), as the menu shell did, and reports once more from the compacted catalog.
 #
 #   demo/run.sh
 set -euo pipefail
@@ -13,7 +15,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bin=build/bin
 work=out/demo
-programs=(dbftool startgen tlxsim tlxprog tabulate rankvar resgraph)
+programs=(dbftool startgen tlxsim tlxprog tabulate rankvar resgraph packcat catapply)
 
 # Configure once; then an up-to-date build is a quick no-op and a stale one is brought up to date.
 bash tools/install-deps.sh
@@ -50,3 +52,14 @@ echo "the standard in degree n, -n it is dominated, 0 neither up to degree 3; SU
 "$bin/dbftool" dump "$work/VARIANT/stdmlst.dbf" |
   awk -F, '{ printf "  %-9s %-7s %-9s %-9s %-7s %s\n", $1, $2, $3, $4, $5, $6 }'
 echo "Cumulative distributions for a chart (decimal comma): $root/$work/VARIANT/stdmlst.grr"
+echo
+echo "PACKCAT S__DEMO, then catapply: the field table and DEMO.PRO follow the compacted catalog"
+(cd "$work" && "$root/$bin/packcat" S__DEMO </dev/null >/dev/null)
+(cd "$work" && "$root/$bin/catapply" DB=DEMO JOB=DEMO.PRO)
+(cd "$work" && "$root/$bin/tlxprog" DEMO.PRO DEMO2.PXT </dev/null >/dev/null)
+if cmp -s "$work/DEMO.PXT" "$work/DEMO2.PXT"; then
+  echo "The report from the compacted catalog is the same: $root/$work/DEMO2.PXT"
+else
+  echo "The report from the compacted catalog differs: $root/$work/DEMO2.PXT" >&2
+  exit 1
+fi

@@ -80,6 +80,11 @@ public:
   virtual void screen_lost() {}
   // Gives the display back (terminal modes restored); called once at program end.
   virtual void shutdown(const screen_model& /*screen*/) {}
+  // A line for a script that ran the program (what a batch program did); it is no part of the
+  // screen, so a terminal does not show it.
+  virtual void report_line(std::string_view /*cp437*/) {}
+  // Whether a person looks at the screen and presses keys (a terminal), rather than a script.
+  virtual bool is_terminal() const { return false; }
 };
 
 class virtual_presenter;
@@ -143,6 +148,10 @@ public:
   // Failure text: see failure_output below. Calls nest; the outermost pair switches.
   void begin_failure();
   void end_failure();
+  // One line on what the program did, for scripts: printed in line mode, not shown in a terminal
+  // (the screen stays as the program drew it).
+  void report(std::string_view cp437) { presenter_->report_line(cp437); }
+  bool is_terminal() const { return presenter_->is_terminal(); }
 
 private:
   void scroll_window_up();
@@ -193,6 +202,10 @@ public:
     if (failing_) failures += '\n';
   }
   void failure_text(bool on) override { failing_ = on; }
+  void report_line(std::string_view text) override { (reports += text) += '\n'; }
+  std::string reports;   // the lines handed to report_line
+  bool terminal = false; // what is_terminal answers
+  bool is_terminal() const override { return terminal; }
   void bell() override { ++bells; }
   // Pauses are counted, never slept.
   int delayed_ms = 0;

@@ -47,6 +47,11 @@ public:
     std::fflush(stdout);
     failing_ = on;
   }
+  void report_line(std::string_view text) override {
+    if (open_line_) std::fputc('\n', stdout);
+    open_line_ = false;
+    std::fputs((to_utf8(text) + '\n').c_str(), stdout);
+  }
   void screen_drawn() override {
     if (full_screen_) dirty_ = true;
   }

@@ -11,6 +11,10 @@ namespace talix {
 // not even a blank; empty or all-blank text is no number.
 std::optional<double> parse_number(std::string_view text);
 
+// A number given on a command line: parse_number, where a German decimal comma ("51,3") stands
+// for the point when the text has no point and one comma.
+std::optional<double> parse_argument_number(std::string_view text);
+
 // Reads a whole number: leading blanks, optional sign, digits, nothing after.
 std::optional<long> parse_integer(std::string_view text);
 

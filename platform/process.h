@@ -22,6 +22,10 @@ private:
 
 [[noreturn]] void end_process(int code);
 
+// The exit code of a command line the program cannot run (wrong count of arguments, a value out
+// of range): its usage text or refusal has been shown.
+constexpr int usage_exit_code = 64;
+
 // Classic run-time error codes of the I/O layer.
 namespace io_code {
 constexpr int file_not_found = 2;

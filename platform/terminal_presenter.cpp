@@ -166,6 +166,7 @@ struct terminal_session {
 
 class terminal_presenter : public presenter {
 public:
+  bool is_terminal() const override { return true; }
   explicit terminal_presenter(std::shared_ptr<terminal_session> session)
       : session_(std::move(session)) {
     session_->resized = [this](bool wait) {

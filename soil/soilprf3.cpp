@@ -30,6 +30,7 @@ long layer_field(parmspace& prfl, std::string_view site, const std::string& fiel
   const double v = prfl.parm(field);
   const double n = round_half_away(v);
   if (!(n >= -32768 && n <= 32767)) {
+    const failure_output failing;
     con().writeln(cp("Profil ") + std::string(trim_right(site)) + ": " + field + " = " +
                   format_fixed(v, 0, 0) + cp(" ist keine Schichtnummer"));
     _halt(data_inconsistency);
@@ -62,6 +63,7 @@ horizon read_horizon(parmspace& hrzn) {
 }
 
 [[noreturn]] void refuse_horizon(const std::string& type_name, const char* field) {
+  const failure_output failing;
   con().writeln(cp("Horizont ") + std::string(trim_right(type_name)) + ": " + field + cp(" ist 0"));
   _halt(data_inconsistency);
 }

@@ -1,11 +1,13 @@
 #include "catlook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "colours.h"
 #include "console.h"
@@ -41,9 +43,51 @@ std::optional<int> leading_element_number(std::string_view line) {
   return element_number(line.substr(0, end));
 }
 
+// Writes the lines. In a terminal a list longer than the screen is shown a screenful at a time
+// (PgDn and PgUp page, Esc or Enter goes on), with the keys in the bottom row; elsewhere, and for
+// a short list, the lines are written one after another.
+void show_lines(const std::vector<std::string>& lines) {
+  console& c = con();
+  constexpr std::size_t page_rows = screen_rows - 1;
+  if (!c.is_terminal() || lines.size() < page_rows) {
+    for (const std::string& line : lines)
+      c.writeln(line);
+    return;
+  }
+  const std::size_t pages = (lines.size() + page_rows - 1) / page_rows;
+  std::size_t page = 0;
+  for (;;) {
+    c.clrscr();
+    const std::size_t first = page * page_rows;
+    for (std::size_t k = first; k < lines.size() && k < first + page_rows; ++k) {
+      c.gotoxy(1, static_cast<int>(k - first) + 1);
+      c.write(lines[k]);
+    }
+    c.gotoxy(1, screen_rows);
+    c.write(cp("Seite ") + std::to_string(page + 1) + "/" + std::to_string(pages) +
+            cp("    [PGDN] - weiter    [PGUP] - zurück    [ESC] - fertig"));
+    const key_press k = c.read_key_press();
+    if (k.extended && k.code == key::pgdn && page + 1 < pages) {
+      ++page;
+    } else if (k.extended && k.code == key::pgup) {
+      if (page > 0) --page;
+    } else if (k.extended && k.code != key::pgdn) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  // The page stays; the text goes on below its last line.
+  c.gotoxy(1, screen_rows);
+  c.clreol();
+  const std::size_t shown = std::min(page_rows, lines.size() - page * page_rows);
+  c.gotoxy(1, static_cast<int>(shown) + 1);
+}
+
 // One line per catalog element with its field, date and chain links, then the number of statuses.
 void list_elements(const std::string& katalog) {
   console& c = con();
+  std::vector<std::string> lines;
   int last = 0;
   check_catalog(katalog);
   {
@@ -53,11 +97,12 @@ void list_elements(const std::string& katalog) {
     for (int k = 1; k <= last; ++k) {
       f.read_at(std::uint64_t{status_element_size} * k, buffer, sizeof buffer);
       const status_element e = decode_status(buffer);
-      c.writeln("Satz:" + format_int(k, 3) + "->" + e.info.schlag + format_int(e.info.tag, 5) +
-                format_int(e.info.jahr, 6) + cp("; Vorgänger:") + format_int(e.vor, 3) +
-                "; Nachfolger:" + format_int(e.next, 3));
+      lines.push_back("Satz:" + format_int(k, 3) + "->" + e.info.schlag +
+                      format_int(e.info.tag, 5) + format_int(e.info.jahr, 6) + cp("; Vorgänger:") +
+                      format_int(e.vor, 3) + "; Nachfolger:" + format_int(e.next, 3));
     }
   }
+  show_lines(lines);
   c.writeln(katalog + cp(" enthält ") + format_int(last, 3) + cp(" Sätze."));
 }
 
@@ -74,16 +119,23 @@ struct selection {
   std::string katalog;
   int satz = 0;
 };
-selection select_interactively() {
+// A catalog named on the command line is not asked for.
+selection select_interactively(const std::optional<std::string>& katalog) {
   console& c = con();
   selection sel;
-  c.write("Name des Statuskataloges:");
-  sel.katalog = c.read_line();
-  c.writeln();
+  if (katalog) {
+    sel.katalog = *katalog;
+  } else {
+    c.write("Name des Statuskataloges:");
+    sel.katalog = c.read_line();
+    c.writeln();
+  }
   list_elements(sel.katalog);
   wait_for_enter();
+  std::vector<std::string> chains;
   for (const dirrec& chain : get_cat_dir(sel.katalog))
-    c.writeln(pad_left(chain.schlag, 15) + format_int(chain.records, 4));
+    chains.push_back(pad_left(chain.schlag, 15) + format_int(chain.records, 4));
+  show_lines(chains);
   for (;;) {
     c.write("Satznummer              :");
     const std::string line = c.read_line();
@@ -188,11 +240,12 @@ int run(const std::vector<std::string>& args) {
 
   selection sel;
   if (args.size() < 2) {
-    sel = select_interactively();
+    sel = select_interactively(args.empty() ? std::nullopt : std::optional<std::string>(args[0]));
   } else {
     sel.katalog = args[0];
     const auto n = element_number(args[1]);
     if (!n) {
+      const failure_output failing;
       c.writeln("Satznummer " + cp(args[1]) + " ist keine ganze Zahl");
       _halt(15);
     }

@@ -191,7 +191,7 @@ std::vector<bool> satz_eindeutig(const std::vector<si>& chains) {
   return last;
 }
 
-void write_catalog(const old_catalog& cat, safe_file& stc, safe_file& list_file) {
+int write_catalog(const old_catalog& cat, safe_file& stc, safe_file& list_file) {
   std::string list;
   constexpr std::size_t block_limit =
       static_cast<std::size_t>(write_block_elements) * status_element_size;
@@ -229,6 +229,7 @@ void write_catalog(const old_catalog& cat, safe_file& stc, safe_file& list_file)
   // Both files are on the disk before either is moved into place.
   if (!stc.finish()) io_error(stc.error_code(), stc.target());
   if (!list_file.finish()) io_error(list_file.error_code(), list_file.target());
+  return n;
 }
 
 bool suche(std::string_view name) {
@@ -259,7 +260,7 @@ int run(const std::vector<std::string>& args) {
   const std::string list_path = resolve_path(list_name);
   safe_file new_stc = replacement(cat.file);
   safe_file new_list = replacement(list_path);
-  write_catalog(cat, new_stc, new_list);
+  const int after = write_catalog(cat, new_stc, new_list);
 
   // The backup takes the catalog's own name as it stands in the folder, whatever case was typed.
   const std::string bak_name = stem_of(cat.file) + ".bak";
@@ -271,6 +272,9 @@ int run(const std::vector<std::string>& args) {
   commit(new_stc, safe_file::folder_sync::by_caller);
   commit(new_list, safe_file::folder_sync::by_caller);
   safe_file::sync_folders_of({cat.file, list_path});
+  const int before = std::max(cat.elements - 1, 0); // element 0 holds no status
+  con().report(cp("PACKCAT: ") + stc_name + cp(" von ") + std::to_string(before) + cp(" auf ") +
+               std::to_string(after) + cp(" Status verdichtet"));
   return 0;
 }
 

@@ -61,8 +61,9 @@ old_catalog make_catalog(std::string_view name);
 std::vector<bool> satz_eindeutig(const std::vector<si>& chains);
 
 // Writes the compacted catalog into `stc` and the list into `list` and forces both to the disk;
-// neither is moved into place yet. A write failure ends with run-time error 101.
-void write_catalog(const old_catalog& cat, safe_file& stc, safe_file& list);
+// neither is moved into place yet. Returns the number of statuses written. A write failure ends
+// with run-time error 101.
+int write_catalog(const old_catalog& cat, safe_file& stc, safe_file& list);
 
 // Does the file exist and can it be opened for reading. An open held up by another program is
 // tried again, 20 attempts 1 second apart; any other failure is final at once (held_file).

@@ -8,6 +8,7 @@
 #include "dominance.h"
 #include "numtext.h"
 #include "plot_grid.h"
+#include "process.h"
 #include "run_state.h"
 #include "text_util.h"
 
@@ -16,7 +17,6 @@ namespace talix::rankvar {
 namespace {
 
 constexpr int exit_unusable = 18; // a file that fails its checks
-constexpr int exit_usage = 64;    // a command line that cannot run
 
 constexpr const char* usage_text =
     R"(Aufruf: rankvar D=<Variantenliste> F=<Ergebnisfeld> K=<Klassenbreite>
@@ -222,7 +222,6 @@ int run(const std::vector<std::string>& args) {
       return 0;
     }
   }
-  const coded_table_errors coded;
   con().clrscr();
   const options o = read_command_line(args);
   if (o.datname.empty() || o.feld.empty() || o.zahl.empty()) {
@@ -232,12 +231,12 @@ int run(const std::vector<std::string>& args) {
           std::pair{&o.zahl, "K=<Klassenbreite>"}})
       if (value->empty()) say(cp("Fehler: ") + key + cp(" fehlt"));
     write_usage();
-    return exit_usage;
+    return usage_exit_code;
   }
   const double kl = class_width(o.zahl);
   if (!(kl > 0)) {
     fail(cp("Unzulässige Klassenbreite"));
-    return exit_usage;
+    return usage_exit_code;
   }
   const std::string datname = ends_with_dbf(o.datname) ? o.datname : o.datname + ".dbf";
   // The screen is not cleared at the end, so that the messages of the run stay readable.

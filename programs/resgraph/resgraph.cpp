@@ -174,7 +174,7 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
-    std::cout << "resgraph (TALIX)\n";
+    std::cout << "resgraph (TALIX) " << talix_version() << "\n";
     return 0;
   }
   if (wants_export(args)) return export_chart(args);

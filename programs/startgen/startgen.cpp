@@ -27,6 +27,7 @@ namespace talix::startgen {
 namespace {
 
 void show_usage() {
+  const failure_output failing;
   console& c = con();
   c.window(1, 1, screen_cols, screen_rows);
   c.clrscr();
@@ -86,7 +87,7 @@ int run(const std::vector<std::string>& args) {
   const command_line cl = read_command_line(args);
   if (cl.db_name.empty() || cl.schlag.empty()) {
     show_usage();
-    return 0;
+    return usage_exit_code;
   }
   set_number_message(number_message::without_field_name);
   const std::string& dpath = cl.dpath;
@@ -98,7 +99,12 @@ int run(const std::vector<std::string>& args) {
   select_general_set(*vars().allg_parm);
 
   db_file fda(dpath + "FDA" + cl.db_name + ".DBF");
-  if (!find_field(fda, cl.schlag)) return 0;
+  if (!find_field(fda, cl.schlag)) {
+    // Nothing to build a start status from: the field table cannot serve the field asked for.
+    const failure_output failing;
+    con().writeln(cp("Schlag ") + cl.schlag + cp(" ist in ") + fda.path() + cp(" nicht vorhanden"));
+    _halt(100);
+  }
 
   const double nlevel = fda.get_real("NLEVEL");
   const double crep = fda.get_real("CREP");
@@ -136,6 +142,7 @@ int run(const std::vector<std::string>& args) {
   const empty_catalog_removal removal{catalog_path, !catalog_was_there};
   const long next = next_element(catalog);
   if (next > std::numeric_limits<std::int16_t>::max()) {
+    const failure_output failing;
     con().writeln(cp("Statusdatei ") + catalog + cp(" ist voll"));
     _halt(15);
   }
@@ -145,6 +152,8 @@ int run(const std::vector<std::string>& args) {
   status_schreiben(catalog, s.ks, n);
   fda.put_value("STATUSANF", n);
   fda.put_value("STATUSEND", n);
+  con().report(cp("STARTGEN: Status ") + std::to_string(n) + cp(" für Schlag ") + cl.schlag +
+               cp(" an ") + catalog + cp(" angehängt"));
   return 0;
 }
 

@@ -1,14 +1,19 @@
 #include "sunrad.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "calendar.h"
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
+#include "dospath.h"
 #include "numtext.h"
+#include "process.h"
 #include "run_state.h"
 #include "text_util.h"
 
@@ -62,13 +67,36 @@ std::string_view piece(std::string_view text, std::size_t from, std::size_t to) 
   return text.substr(from - 1, to - from + 1);
 }
 
+// A refusal: its lines are a failure text.
 void say(const std::vector<std::string>& lines) {
+  const failure_output failing;
   con().writeln();
   for (const auto& line : lines)
     con().writeln(cp(line));
 }
 
 constexpr const char* abort_line = " Programmabbruch!";
+
+// A latitude that is no number or lies outside 49..55 ends with the code of TEC 3 ("keine gültige
+// geographische Breitenangabe"), which names exactly this refusal.
+constexpr int latitude_refused = 3;
+
+// The table name without an extension ".dbf" (any case) the user may have given: the program
+// adds its own.
+std::string table_stem(const std::string& name) {
+  if (name.size() > 4 && ::strncasecmp(name.c_str() + name.size() - 4, ".dbf", 4) == 0)
+    return name.substr(0, name.size() - 4);
+  return name;
+}
+
+// The folder argument is put in front of the table name as it stands; a folder named without
+// its closing separator gets one, since the bare concatenation could name no table anyway.
+std::string folder_prefix(const std::string& folder) {
+  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(resolve_path(folder), ec)) return folder;
+  return folder + (folder.find('\\') != std::string::npos ? "\\" : "/");
+}
 
 } // namespace
 
@@ -123,31 +151,32 @@ int run(const std::vector<std::string>& args) {
   if (args.size() != 3) {
     say({" Falsche Anzahl Parameter (<>3) fuer den Programmlauf zur",
          " Umrechnung Sonnenscheindauer in Globalstrahlung.", abort_line});
-    return 0;
+    return usage_exit_code;
   }
-  const auto phi = parse_number(args[2]);
+  const auto phi = parse_argument_number(args[2]);
   if (!phi) {
     say({" Falscher Eingabewert für geographische Breite.", abort_line});
-    return 0;
+    return latitude_refused;
   }
   if (*phi > 55 || *phi < 49) {
     say({" Falscher Eingabebereich für geographische Breite.", abort_line});
-    return 0;
+    return latitude_refused;
   }
   const reference_table table = table_for_latitude(*phi);
-  const std::string& name = args[1];
+  const std::string name = table_stem(args[1]);
 
   // A weather value that is no number is named without its field.
   set_number_message(number_message::without_field_name);
-  db_file weather(args[0] + name.substr(0, 8) + ".dbf");
+  db_file weather(folder_prefix(args[0]) + name.substr(0, 8) + ".dbf");
+  const bool has_glob = weather.is_field("GLOB").has_value();
   if (!weather.is_field("DATUM")) {
     say({" In der Datei " + name + ".dbf ist das Feld DATUM nicht vorhanden", abort_line});
-    return 0;
+    return table_faulty;
   }
   for (long r = 1; r <= weather.reccount(); ++r) {
     if (!weather.go_to(r)) {
       say({" Fehler in Datei " + name + ".dbf. Programmabbruch!"});
-      return 0;
+      return table_faulty;
     }
     const std::string date = weather.get_string("DATUM");
     const auto day = parse_integer(piece(date, 7, 8));
@@ -155,23 +184,26 @@ int run(const std::vector<std::string>& args) {
     const auto year = parse_integer(piece(date, 3, 4));
     if (!day || !month || !year) {
       say({" Konvertierungsfehler im Feld DATUM in Datei " + name + ".dbf. Programmabbruch!"});
-      return 0;
+      return table_faulty;
     }
     if (*day < 1 || *day > 31) {
       say({" Fehler in der Datumsangabe für die Tagesnummer in Datei " + name + ".dbf.",
            abort_line});
-      return 0;
+      return table_faulty;
     }
     if (*month < 0 || *month > 12) {
       say({" Fehler in der Datumsangabe für die Monatsnummer in Datei " + name + ".dbf.",
            abort_line});
-      return 0;
+      return table_faulty;
     }
     const int n =
         day_of_year(static_cast<int>(*day), static_cast<int>(*month), static_cast<int>(*year));
     const double glob = global_radiation(table, n, weather.get_real("SONN"));
     weather.replace("GLOB", glob_text(weather, glob, r, name));
   }
+  const long filled = has_glob ? weather.reccount() : 0;
+  con().report(cp("SUNRAD: GLOB in ") + std::to_string(filled) + cp(" Sätzen von ") + name +
+               cp(".dbf berechnet"));
   return 0;
 }
 

@@ -17,7 +17,6 @@ namespace talix::tabulate {
 
 namespace {
 
-constexpr int exit_usage = 64; // a command line that cannot run
 
 // The header of every value table, byte for byte: version 3, last change 96-11-09, no records,
 // header length 65, record length 13, the field WERT (N, address 1, length 12, 5 decimals).
@@ -116,9 +115,8 @@ int run(const std::vector<std::string>& args) {
     con().writeln(cp(args.empty() ? "Fehler: das Merkmal fehlt"
                                   : "Fehler: mehr als zwei Angaben (Merkmal und Pfad)"));
     write_lines(usage_text);
-    return exit_usage;
+    return usage_exit_code;
   }
-  const coded_table_errors coded;
   const std::string& characteristic = args[0];
   const std::string path = path_prefix(args.size() > 1 ? args[1] : std::string());
 

@@ -6,6 +6,7 @@
 #include "cp437.h"
 #include "dbase_f.h"
 #include "gtools.h"
+#include "text_util.h"
 #include "tlx_vars.h"
 
 namespace talix::prog {
@@ -14,6 +15,7 @@ namespace {
 
 [[noreturn]] void stop(const char* message, int code) {
   con().clrscr();
+  const failure_output failing;
   con().writeln(cp(message));
   _halt(code);
 }
@@ -75,7 +77,17 @@ field_result evaluate(const run_settings& rs, const job_entry& e) {
   con().clrscr();
   field_result r;
   statrec& s = r.st;
-  s = status_lesen(rs.dpath + "S__" + e.daba, e.recno).info;
+  const std::string catalog = rs.dpath + "S__" + e.daba;
+  s = status_lesen(catalog, e.recno).info;
+  // After PACKCAT an old job file may point at another field's status: that status would be
+  // printed under this entry's name, so the run stops before anything of the entry is printed.
+  if (trim(s.schlag) != trim(e.schlag)) {
+    const failure_output failing;
+    con().writeln(cp("Job-Eintrag Schlag ") + e.schlag + cp(": Status ") + std::to_string(e.recno) +
+                  cp(" in ") + catalog + cp(" gehört zu Schlag ") + s.schlag);
+    con().writeln(cp(" ! Abbruch unvermeidbar !"));
+    _halt(15);
+  }
 
   root_growth roots{s.wutief, 0, 0};
   if (s.pnr != 0) {

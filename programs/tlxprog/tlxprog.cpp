@@ -17,8 +17,8 @@
 #include "key_args.h"
 #include "numtext.h"
 #include "process.h"
-#include "text_util.h"
 #include "run_state.h"
+#include "text_util.h"
 #include "tlx_util.h"
 #include "tlx_vars.h"
 
@@ -56,6 +56,7 @@ void select_screen(run_settings& rs) {
 
 void usage() {
   con().clrscr();
+  const failure_output failing;
   con().writeln("\x07"
                 "Fehler: Job-Kommando fehlt");
   con().writeln("Beim Aufruf dieses Programms sind Parameter anzugeben:");
@@ -67,15 +68,14 @@ void usage() {
   }
 }
 
+std::string job_file_name(const run_settings& rs) {
+  return rs.dpath + rs.jobname + ".PRO";
+}
+
 // Reads the job file and evaluates its entries, one report each.
 void run_job(run_settings& rs) {
-  if (rs.jobname.empty()) {
-    usage();
-    return;
-  }
   rs.page_no = 0;
-  const std::string job = rs.dpath + rs.jobname + ".PRO";
-  if (!file_exists(job)) return;
+  const std::string job = job_file_name(rs);
   const std::vector<job_entry> entries = read_job_list(open_or_abort(job));
 
   VAR_INIT(rs.dpath + "SYSDAT\\");
@@ -155,10 +155,11 @@ bool file_exists(std::string_view name) {
 std::string open_or_abort(std::string_view name) {
   std::ifstream in(resolve_path(name), std::ios::binary);
   if (!in) {
+    const failure_output failing;
     con().writeln(cp("Datei ") + std::string(name) + cp(" kann nicht geöffnet werden!"));
     con().writeln("    .... weiter mit jeder Taste");
     con().read_key();
-    end_process(0);
+    end_process(1);
   }
   std::ostringstream text;
   text << in.rdbuf();
@@ -186,6 +187,16 @@ int run(const std::vector<std::string>& args) {
   rs.jobname = cl.jobname;
   rs.line_prefix = cl.line_prefix;
   rs.pause_flag = cl.pause_flag;
+  // A run without a job is refused before any output is opened, so no report file is left behind.
+  if (rs.jobname.empty()) {
+    usage();
+    return usage_exit_code;
+  }
+  if (!file_exists(job_file_name(rs))) {
+    const failure_output failing;
+    con().writeln(cp("Steuerdatei ") + job_file_name(rs) + cp(" nicht gefunden"));
+    _halt(1);
+  }
   for (const std::string& device : cl.outputs) {
     // An output named earlier is left as it is: an empty report file, no print job.
     if (rs.output) rs.output->close();

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "parameter_file.h"
+#include "process.h"
 
 namespace talix::weather {
 
 // Exit codes beside the run-time errors.
 constexpr int exit_missing_file = 1; // a file to read is not there (TEC 1's meaning)
 constexpr int exit_bad_data = 18;    // a parameter file or table fails its checks (TEC 18)
-constexpr int exit_usage = 64;       // a command line the program cannot run
 
 // Writes each text as one line on the console (code page 437 texts).
 void write_lines(const std::vector<std::string>& lines);
@@ -22,7 +22,7 @@ void write_lines(const std::vector<std::string>& lines);
 // `code`.
 [[noreturn]] void stop(const std::vector<std::string>& lines, int code);
 
-// The usage text as lines: for a wrong command line, stop(usage_lines(usage), exit_usage).
+// The usage text as lines: for a wrong command line, stop(usage_lines(usage), usage_exit_code).
 std::vector<std::string> usage_lines(std::string_view usage);
 
 // Reads and checks the parameter file `path` (DOS-style or host name). nullopt when the file

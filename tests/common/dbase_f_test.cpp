@@ -166,7 +166,7 @@ TEST_F(dbase_f, get_real_follows_the_number_rule) {
       EXPECT_EQ(t.get_real("X"), *want) << text;
     } else {
       const stop s = expect_stop([&] { t.get_real("X"); });
-      EXPECT_EQ(s.code, 0) << text;
+      EXPECT_EQ(s.code, table_faulty) << text;
       EXPECT_EQ(s.row24, "Fehler: " + text + " in X ist keine real-Zahl") << text;
     }
   }
@@ -196,24 +196,25 @@ TEST_F(dbase_f, get_real_agrees_with_the_general_number_reader) {
       EXPECT_EQ(got, *want) << stored;
       EXPECT_EQ(std::signbit(got), std::signbit(*want)) << stored;
     } else {
-      EXPECT_EQ(expect_stop([&] { t.get_real("X"); }).code, 0) << stored;
+      EXPECT_EQ(expect_stop([&] { t.get_real("X"); }).code, table_faulty) << stored;
     }
   }
 }
 
-TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) {
+TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_1_or_18) {
   db_file t(table({{"SONN", 'N', 4, 1}}, {{""}}));
   stop s = expect_stop([&] { t.get_real("SONN"); }, "x\r");
-  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.code, 18);
   EXPECT_EQ(s.row24, "Fehler:      in SONN ist keine real-Zahl");
   EXPECT_EQ(s.transcript, "Fehler:      in SONN ist keine real-Zahl\nFeld SONN, Datensatz 1, in " +
                               (dir / "t.dbf"));
+  EXPECT_EQ(s.failures, s.transcript); // for standard error in line mode
   EXPECT_EQ(s.bells, 1);
   EXPECT_EQ(s.waits, 2); // the x is passed over, Enter ends the wait
 
   set_number_message(number_message::without_field_name);
   s = expect_stop([&] { t.get_real("SONN"); }, "");
-  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.code, 18);
   EXPECT_EQ(s.row24, "Fehler:      ist keine real-Zahl");
   EXPECT_EQ(s.waits, 1); // at the end of the input nobody waits
   set_number_message(number_message::with_field_name);
@@ -226,42 +227,34 @@ TEST_F(dbase_f, table_errors_show_in_row_24_ring_wait_for_enter_and_end_with_0) 
   EXPECT_EQ(v.bells, 1);
 
   s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
-  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.code, 1); // TEC 1: file not found
   EXPECT_EQ(s.row24, "Fehler: " + (dir / "fehlt.dbf") + " nicht gefunden");
 }
 
-TEST_F(dbase_f, coded_table_errors_end_with_1_for_a_missing_table_and_18_otherwise) {
+TEST_F(dbase_f, table_errors_end_with_1_for_a_missing_table_and_18_otherwise) {
   const std::string bad = table({{"SONN", 'N', 4, 1}}, {{""}});
   write_file(dir / "text.dbf", "kein dBase");
-  {
-    const coded_table_errors coded;
-    stop s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
-    EXPECT_EQ(s.code, table_exit::missing);
-    EXPECT_EQ(s.row24, "Fehler: " + (dir / "fehlt.dbf") + " nicht gefunden");
-    // The message is failure text; the bell and the wait stay.
-    EXPECT_EQ(s.failures, s.transcript);
-    EXPECT_EQ(s.bells, 1);
-    EXPECT_EQ(s.waits, 1);
+  stop s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
+  EXPECT_EQ(s.code, table_missing);
+  EXPECT_EQ(s.row24, "Fehler: " + (dir / "fehlt.dbf") + " nicht gefunden");
+  // The message is failure text; the bell and the wait stay.
+  EXPECT_EQ(s.failures, s.transcript);
+  EXPECT_EQ(s.bells, 1);
+  EXPECT_EQ(s.waits, 1);
 
-    db_file t(bad);
-    s = expect_stop([&] { t.get_real("SONN"); });
-    EXPECT_EQ(s.code, table_exit::unusable);
-    EXPECT_EQ(s.failures, "Fehler:      in SONN ist keine real-Zahl\nFeld SONN, Datensatz 1, in " + bad);
-    s = expect_stop([&] { t.put_value("SONN", 12345); });
-    EXPECT_EQ(s.code, table_exit::unusable);
-    s = expect_stop([&] { db_file text(dir / "text.dbf"); });
-    EXPECT_EQ(s.code, table_exit::unusable);
-    EXPECT_EQ(s.failures,
-              "Keine dBase-Datei!\nFehler: " + (dir / "text.dbf") + " ist keine dBase-Datei");
-    s = expect_stop([&] { end_on_table_error("eigene Meldung"); });
-    EXPECT_EQ(s.code, table_exit::unusable);
-    EXPECT_EQ(s.failures, "Fehler: eigene Meldung");
-  }
-  // The guard gives the classic style back: exit code 0, the message as any other text.
-  EXPECT_EQ(current_table_error_style(), table_error_style::classic);
-  const stop s = expect_stop([&] { db_file missing(dir / "fehlt.dbf"); });
-  EXPECT_EQ(s.code, 0);
-  EXPECT_EQ(s.failures, "");
+  db_file t(bad);
+  s = expect_stop([&] { t.get_real("SONN"); });
+  EXPECT_EQ(s.code, table_faulty);
+  EXPECT_EQ(s.failures, "Fehler:      in SONN ist keine real-Zahl\nFeld SONN, Datensatz 1, in " + bad);
+  s = expect_stop([&] { t.put_value("SONN", 12345); });
+  EXPECT_EQ(s.code, table_faulty);
+  s = expect_stop([&] { db_file text(dir / "text.dbf"); });
+  EXPECT_EQ(s.code, table_faulty);
+  EXPECT_EQ(s.failures,
+            "Keine dBase-Datei!\nFehler: " + (dir / "text.dbf") + " ist keine dBase-Datei");
+  s = expect_stop([&] { end_on_table_error("eigene Meldung"); });
+  EXPECT_EQ(s.code, table_faulty);
+  EXPECT_EQ(s.failures, "Fehler: eigene Meldung");
 }
 
 TEST_F(dbase_f, number_field_text_is_what_put_value_writes) {
@@ -373,10 +366,10 @@ TEST_F(dbase_f, writes_exactly_the_bytes_of_the_field) {
 
   db_file t(path);
   const stop s = expect_stop([&] { t.put_value("WERT", 1234567.0); });
-  EXPECT_EQ(s.code, 0);
+  EXPECT_EQ(s.code, table_faulty);
   EXPECT_EQ(s.transcript, "Fehler: Wert 1234567 passt nicht in das Feld WERT (6 Zeichen) von " +
                               path + "\nFeld WERT, Datensatz 1, DATUM 20240101");
-  EXPECT_EQ(expect_stop([&] { t.put_value("WERT", NAN); }).code, 0);
+  EXPECT_EQ(expect_stop([&] { t.put_value("WERT", NAN); }).code, table_faulty);
   EXPECT_EQ(read_file(path), want);
 }
 
@@ -526,7 +519,7 @@ TEST_F(dbase_f, refuses_files_that_are_no_tables_or_cut_off) {
   for (const auto& [content, message] : cases) {
     write_file(dir / "bad.dbf", content);
     const stop s = expect_stop([&] { db_file t(dir / "bad.dbf"); });
-    EXPECT_EQ(s.code, 0) << content.size();
+    EXPECT_EQ(s.code, table_faulty) << content.size();
     EXPECT_EQ(s.transcript, message) << content.size();
   }
 

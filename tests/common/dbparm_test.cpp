@@ -121,7 +121,7 @@ TEST_F(parameter_table, a_blank_number_field_ends_as_a_table_error) {
   std::string name;
   ASSERT_TRUE(p.select(satz, name));
   const auto [code, text] = test::run_to_end([&] { p.parm("LEER"); });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, table_faulty);
   EXPECT_NE(text.find("ist keine real-Zahl"), std::string::npos) << text;
   satz = 3;
   ASSERT_TRUE(p.select(satz, name));

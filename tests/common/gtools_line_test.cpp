@@ -28,7 +28,9 @@ TEST(LinePresenter, WindowProgramPrintsItsScreenWhenItWaits) {
                    " ..... weiter mit jeder Taste\n\n\n\n\n" +
                        top + std::string(19, ' ') + "║Fenster offen                          ║\n" +
                        side + side + side + bottom);
-  EXPECT_EQ(r.err, "");
+  // The numbered error is failure text: standard error gets it as it is written.
+  EXPECT_EQ(r.err,
+            " TEC 11:  mehr als 20 Schichten angefordert  \n\n ..... weiter mit jeder Taste\n");
 }
 
 TEST(LinePresenter, NumberedErrorAtEndOfInputDoesNotHang) {

@@ -84,7 +84,7 @@ TEST_F(sysdat, VAR_INIT_without_NORM_ends_with_code_1) {
 TEST_F(sysdat, VAR_INIT_with_a_missing_table_ends_with_the_table_error) {
   std::filesystem::remove(dir.path() / "sysdat/tlxagchm.dbf");
   const auto [code, text] = test::run_to_end([&] { VAR_INIT(path()); });
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(code, table_missing);
   EXPECT_NE(text.find("TLXAGCHM.DBF nicht gefunden"), std::string::npos) << text;
 }
 

@@ -73,6 +73,19 @@ TEST(ParseNumber, GivesTheNearestDoubleLikeStrtod) {
   }
 }
 
+TEST(ParseArgumentNumber, TakesADecimalCommaWhereThePointIsMissing) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"51,3", 51.3}, {"51.3", 51.3}, {"-0,5", -0.5},     {",5", 0.5},
+      {"51", 51},     {"5,1,3", {}},  {"5.1,3", {}},      {"51, 3", {}},
+      {"nord", {}},   {"1,5e1", 15},  {"", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(parse_argument_number(c.text), c.value) << '"' << c.text << '"';
+}
+
 TEST(FormatFixed, RightAlignsRoundsHalvesAwayAndNeverCuts) {
   EXPECT_EQ(format_fixed(3.14159, 6, 2), "  3.14");
   EXPECT_EQ(format_fixed(0.125, 6, 2), "  0.13");

@@ -6,6 +6,7 @@
 #include "cp437.h"
 #include "key_args.h"
 #include "numtext.h"
+#include "process.h"
 
 namespace talix::catgen {
 
@@ -64,7 +65,7 @@ std::optional<long> positive(std::string_view text, long max) {
 
 int usage_error(const std::string& text) {
   std::cerr << "catgen: " << text << "\n(catgen --help shows the command line)" << std::endl;
-  return 2;
+  return usage_exit_code;
 }
 
 } // namespace
@@ -145,10 +146,18 @@ int write_mix(const std::string& catalog, const mix_layout& mix) {
   return chains;
 }
 
+const char* usage() {
+  return usage_text;
+}
+
 int run(const std::vector<std::string>& args) {
-  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::cout << usage_text;
-    return args.empty() ? 2 : 0;
+    return 0;
+  }
+  if (args.empty()) {
+    std::cerr << usage_text;
+    return usage_exit_code;
   }
   const std::string& catalog = args[0];
   if (args.size() < 2) return usage_error("nothing to write: give chains or N= and M=");

@@ -37,5 +37,7 @@ statrec sample_status(const std::string& schlag, int day, bool start, std::uint6
 
 // catgen <catalog> <field>:<length> ...  |  catgen <catalog> N=.. M=.. [L=..] [SEED=..]
 int run(const std::vector<std::string>& args);
+// The usage text, as --help shows it.
+const char* usage();
 
 } // namespace talix::catgen

@@ -145,7 +145,7 @@ int create(const std::vector<std::string>& args) {
       const std::string d = a.substr(7);
       if (d.size() != 8 || d.find_first_not_of("0123456789") != std::string::npos) {
         std::cerr << "dbftool: --date needs YYYYMMDD, not " << d << "\n";
-        return 2;
+        return usage_exit_code;
       }
       date = table_date{std::stoi(d.substr(0, 4)), std::stoi(d.substr(4, 2)),
                         std::stoi(d.substr(6, 2))};
@@ -155,7 +155,7 @@ int create(const std::vector<std::string>& args) {
   }
   if (rest.size() != 3) {
     std::cerr << "dbftool create: needs <table.dbf> <layout> <rows.csv> (see dbftool --help)\n";
-    return 2;
+    return usage_exit_code;
   }
   std::string layout_text = rest[1];
   if (const std::string layout_file = resolve_path(rest[1]); file_exists(rest[1])) {
@@ -198,7 +198,7 @@ int create(const std::vector<std::string>& args) {
 int dump(const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 2) {
     std::cerr << "dbftool dump: needs <table.dbf> [<out.csv>] (see dbftool --help)\n";
-    return 2;
+    return usage_exit_code;
   }
   db_file t(args[0], table_errors::raise);
   std::string out;
@@ -346,9 +346,13 @@ int dbftool_run(const std::vector<std::string>& args) {
     std::cout << usage_text << std::flush;
     return 0;
   }
-  if (args.empty() || (args[0] != "create" && args[0] != "dump")) {
+  if (args.empty()) {
     std::cerr << usage_text;
-    return 2;
+    return usage_exit_code;
+  }
+  if (args[0] != "create" && args[0] != "dump") {
+    std::cerr << "dbftool: unknown command " << args[0] << " (dbftool --help lists the commands)\n";
+    return usage_exit_code;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
   try {
@@ -360,6 +364,10 @@ int dbftool_run(const std::vector<std::string>& args) {
     std::cerr << "dbftool: " << e.what() << "\n";
     return 1;
   }
+}
+
+const char* dbftool_usage() {
+  return usage_text;
 }
 
 } // namespace talix

@@ -13,6 +13,8 @@ namespace talix {
 // 0 done, 1 a file or value was refused (message on stderr), 2 wrong command line; a file that
 // cannot be written is a run-time error (3, 5, 101).
 int dbftool_run(const std::vector<std::string>& args);
+// The usage text, as --help shows it.
+const char* dbftool_usage();
 
 // A layout: fields separated by ';' or line ends, each NAME,TYPE,LENGTH[,DECIMALS]; text from
 // '#' to the line end is a comment. Throws std::runtime_error naming the faulty item.

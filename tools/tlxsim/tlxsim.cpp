@@ -513,11 +513,15 @@ std::optional<std::string> read_command_line(const std::vector<std::string>& arg
   return std::nullopt;
 }
 
+const char* usage() {
+  return help_text;
+}
+
 int run(const std::vector<std::string>& args) {
   options o;
   if (const auto problem = read_command_line(args, o)) {
     std::cerr << "tlxsim: " << *problem << " (tlxsim --help tells more)" << std::endl;
-    return 1;
+    return usage_exit_code;
   }
   if (o.help) {
     std::istringstream lines(help_text);
@@ -539,8 +543,7 @@ int run(const std::vector<std::string>& args) {
     std::cerr << "tlxsim: " << e.what() << std::endl;
     return 2;
   } catch (const process_end& e) {
-    // A table error of the library ends with 0; for a script that is no success.
-    return e.code() == 0 ? 3 : e.code();
+    return e.code();
   }
 }
 

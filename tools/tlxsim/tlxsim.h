@@ -81,5 +81,7 @@ bool incorporate(statrec& s, int nr, double carbon, int btief);
 
 // The program: arguments without the program name; returns the exit code.
 int run(const std::vector<std::string>& args);
+// The usage text, as --help shows it.
+const char* usage();
 
 } // namespace talix::tlxsim

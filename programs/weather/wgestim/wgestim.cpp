@@ -312,13 +312,12 @@ generator_parameters estimate(month_lists& days) {
 
 int run(const std::vector<std::string>& args) {
   const run_scope scope;
-  if (args.size() != 3) stop(usage_lines(usage), exit_usage);
+  if (args.size() != 3) stop(usage_lines(usage), usage_exit_code);
   const std::string& data_directory = args[0];
   const std::string& list_directory = args[1];
   // A weather value that is no number is named without its field; a table error ends with 1
   // when the table is missing and with 18 otherwise.
   set_number_message(number_message::without_field_name);
-  const coded_table_errors coded;
   con().clrscr();
   const std::vector<std::string> names = read_name_list(list_directory + "datlst.dbf");
   con().clrscr();

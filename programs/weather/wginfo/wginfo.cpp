@@ -100,7 +100,7 @@ std::string info_text(const annual_values& a) {
 
 int run(const std::vector<std::string>& args) {
   const run_scope scope;
-  if (args.size() != 2) stop(usage_lines(usage), exit_usage);
+  if (args.size() != 2) stop(usage_lines(usage), usage_exit_code);
   const std::string& directory = args[0];
   const auto p =
       read_parameter_file(directory + first(args[1], 8) + ".per", parameter_reader::wginfo);

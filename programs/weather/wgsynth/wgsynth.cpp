@@ -192,7 +192,7 @@ std::uint32_t clock_seed(int hour, int minute, int second, int millisecond) {
 
 int run(const std::vector<std::string>& args) {
   const run_scope scope;
-  if (args.size() != 4) stop(usage_lines(usage), exit_usage);
+  if (args.size() != 4) stop(usage_lines(usage), usage_exit_code);
   const std::string& directory = args[0];
   con().clrscr();
   write_lines(
@@ -207,7 +207,7 @@ int run(const std::vector<std::string>& args) {
   const auto years = parse_integer(args[2]);
   if (!years || *years < 1 || *years > max_years)
     stop({" Improper value for the number of simulation years.", " Execution terminated!"},
-         exit_usage);
+         usage_exit_code);
   std::uint32_t seed = 0;
   if (is_clock_choice(args[3])) {
     seed = seed_from_clock();
@@ -217,7 +217,7 @@ int run(const std::vector<std::string>& args) {
     if (!number || *number < -2147483648L || *number > 4294967295L)
       stop({" Improper value for  the type of the synthetic weather data.",
             " Execution terminated!"},
-           exit_usage);
+           usage_exit_code);
     seed = static_cast<std::uint32_t>(*number);
   }
 

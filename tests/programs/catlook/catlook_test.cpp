@@ -13,6 +13,7 @@
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
+#include "numtext.h"
 #include "process.h"
 #include "test_support.h"
 #include "tlxstat.h"
@@ -283,7 +284,7 @@ TEST(CatlookNitrogen, VdatenWithAMissingParameterTableEndsWithTheTableMessage) {
   std::filesystem::remove(cat.dir / "SYSDAT/TLXOPSPA.DBF");
   vdaten_guard vdaten(cat.dir.path().string());
   auto& keys = install_recording_console();
-  EXPECT_EQ(run_catlook({cat.name, "1"}), 0);
+  EXPECT_EQ(run_catlook({cat.name, "1"}), table_missing);
   EXPECT_NE(keys.transcript.find("TLXOPSPA.DBF nicht gefunden"), std::string::npos)
       << keys.transcript;
   // It ends there: no status screen was drawn.
@@ -366,6 +367,72 @@ TEST(CatlookSelection, ListsTheCatalogAndItsChainsThenShowsTheChosenElement) {
   EXPECT_NE(out.find(listing), std::string::npos) << out;
   EXPECT_NE(out.find("Satz:   3\n"), std::string::npos) << out;
   EXPECT_EQ(con().screen().row_text(1), " Schlag:___10  am 30.01.90       Satz:     3");
+}
+
+TEST(CatlookSelection, ALoneCatalogArgumentIsListedWithoutBeingAskedFor) {
+  fixture_catalog cat;
+  vdaten_guard no_vdaten("");
+  auto& keys = install_recording_console();
+  keys.lines = {"2"};
+  keys.push_keys("\r\x1b");
+  ASSERT_EQ(run_catlook({cat.name}), 0);
+  EXPECT_EQ(keys.transcript.find("Name des Statuskataloges:"), std::string::npos);
+  EXPECT_TRUE(keys.transcript.starts_with(cp("Satz:  1->___10    0  1990; Vorgänger: -1")))
+      << keys.transcript;
+  EXPECT_EQ(con().screen().row_text(1), " Schlag:___20  am 30.04.90       Satz:     2");
+}
+
+// 30 statuses of one field: more lines than a screen holds.
+std::string long_catalog(const scratch_dir& dir) {
+  const std::string name = dir / "S__LANG.stc";
+  create(name);
+  int n = 0;
+  for (int day = 1; day <= 30; ++day)
+    status_schreiben(name, status_of("___10", day, 1990), n);
+  return name;
+}
+
+TEST(CatlookSelection, ALongListPagesInATerminalAndStreamsElsewhere) {
+  scratch_dir dir;
+  const std::string name = long_catalog(dir);
+  vdaten_guard no_vdaten("");
+  // In a terminal: page 1 with rows 1..24, PgDn shows 25..30, PgUp goes back, Esc goes on.
+  auto& keys = install_recording_console();
+  keys.terminal = true;
+  keys.lines = {"1"};
+  keys.push_extended(key::pgdn);
+  keys.push_extended(key::pgup);
+  keys.push_keys("\x1b\r\x1b");
+  ASSERT_EQ(run_catlook({name}), 0);
+  // The screens at the waits, a screen waited on twice (an extended key is two reads) once.
+  std::vector<screen_model> shown;
+  for (const screen_model& screen : keys.screens)
+    if (shown.empty() || shown.back().cells != screen.cells) shown.push_back(screen);
+  ASSERT_GE(shown.size(), 4u);
+  const auto row = [&](std::size_t n, int y) { return shown[n].row_text(y); };
+  EXPECT_TRUE(row(0, 1).starts_with("Satz:  1->___10")) << row(0, 1);
+  EXPECT_TRUE(row(0, 24).starts_with("Satz: 24->___10"));
+  EXPECT_TRUE(row(0, 25).starts_with("Seite 1/2")) << row(0, 25);
+  EXPECT_TRUE(row(1, 1).starts_with("Satz: 25->___10")) << row(1, 1);
+  EXPECT_TRUE(row(1, 6).starts_with("Satz: 30->___10"));
+  EXPECT_EQ(row(1, 7), "");
+  EXPECT_TRUE(row(1, 25).starts_with("Seite 2/2"));
+  EXPECT_TRUE(row(2, 1).starts_with("Satz:  1->___10"));
+  // Esc leaves page 1 on the screen and the count follows it (scrolling the page up a row); the
+  // key row is gone.
+  EXPECT_TRUE(row(3, 1).starts_with("Satz:  2->___10")) << row(3, 1);
+  EXPECT_NE(row(3, 24).find(cp(" enthält  30 Sätze.")), std::string::npos) << row(3, 24);
+  EXPECT_EQ(row(3, 25), "");
+  EXPECT_EQ(con().screen().row_text(1), " Schlag:___10  am 01.01.90       Satz:     1");
+
+  // In line mode every line is written once, in order, without waits for pages.
+  auto& lines = install_recording_console();
+  lines.lines = {"1"};
+  lines.push_keys("\r\x1b");
+  ASSERT_EQ(run_catlook({name}), 0);
+  for (int k = 1; k <= 30; ++k)
+    EXPECT_NE(lines.transcript.find("Satz:" + format_int(k, 3) + "->___10"), std::string::npos);
+  EXPECT_EQ(lines.transcript.find("Seite 1/2"), std::string::npos);
 }
 
 TEST(CatlookSelection, AsksAgainForANumberAndStopsWhenInputEndsWithoutOne) {

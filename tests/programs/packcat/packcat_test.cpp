@@ -403,6 +403,12 @@ TEST(PackcatProgramTest, CompactsAsAProgram) {
   EXPECT_EQ(read_file(dir / "S__DEMO.stc"), example_compacted());
   EXPECT_EQ(read_file(dir / "S__DEMO.bak"), example_catalog());
   EXPECT_EQ(read_file(dir / "CATALOG.$$$"), example_list);
+  // One line for the script on what was done: statuses before and after.
+  const auto statuses = [](const std::string& bytes) {
+    return std::to_string(bytes.size() / status_element_size - 1);
+  };
+  EXPECT_EQ(r.out, "PACKCAT: S__DEMO.stc von " + statuses(example_catalog()) + " auf " +
+                       statuses(example_compacted()) + " Status verdichtet\n");
 }
 
 TEST(PackcatProgramTest, AsksForTheNameOnStandardInput) {
@@ -418,12 +424,13 @@ TEST(PackcatProgramTest, MissingCatalogEndsWithCode1) {
   scratch_dir dir;
   const auto r = run_program("packcat", {"S__NIX"}, dir.path().string());
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("Statusdatei S__NIX.stc nicht gefunden \n ! Abbruch unvermeidbar !\n"),
+  EXPECT_EQ(r.out, ""); // the messages are failure texts: standard error
+  EXPECT_NE(r.err.find("Statusdatei S__NIX.stc nicht gefunden \n ! Abbruch unvermeidbar !\n"),
             std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("TEC  1:  Fehler beim Öffnen einer Datei / Datei nicht gefunden"),
+      << r.err;
+  EXPECT_NE(r.err.find("TEC  1:  Fehler beim Öffnen einer Datei / Datei nicht gefunden"),
             std::string::npos)
-      << r.out;
+      << r.err;
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 

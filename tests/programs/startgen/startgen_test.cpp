@@ -184,7 +184,7 @@ TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
       {"usage without S=",
        [](soil_db&) {},
        {},
-       0,
+       64,
        "Aufruf: STARTGEN DB=DEMO S=___10  PTH=C:\\TALIX\\TALIX_DA\n\n              weiter mit "
        "<ENTER>"},
       {"no set NORM",
@@ -192,7 +192,11 @@ TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
        {"S=___10"},
        1,
        "Fehler beim Zugriff auf die allgemeinen Parameter !\n"},
-      {"field not in the table", [](soil_db&) {}, {"S=___30"}, 0, ""},
+      {"field not in the table",
+       [](soil_db&) {},
+       {"S=___30"},
+       100,
+       "FDATEST.DBF nicht vorhanden\n"},
       {"site not in the profile table",
        [](soil_db& d) { d.fields[0].standort = "MOOR"; },
        {"S=___10"},
@@ -201,7 +205,7 @@ TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
       {"empty IMMISSION",
        [](soil_db& d) { d.fields[0].immission = ""; },
        {"S=___10"},
-       0,
+       18,
        "Fehler: " + std::string(6, ' ') + " ist keine real-Zahl"},
       {"general table without sets",
        [](soil_db& d) { d.aparm.clear(); },
@@ -216,24 +220,24 @@ TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
       {"no date",
        [](soil_db& d) { d.fields[0].startdat = "20231332"; },
        {"S=___10"},
-       0,
+       18,
        "Fehler: 20231332 ist kein Datum (STARTDAT)"},
       {"no STATUSEND field",
        [](soil_db& d) { d.field_layout.pop_back(); },
        {"S=___10"},
-       0,
+       18,
        "Fehler: Zahlenfeld STATUSEND fehlt in "},
-      {"no field table", [](soil_db&) {}, {"DB=NONE", "S=___10"}, 0, " nicht gefunden"},
+      {"no field table", [](soil_db&) {}, {"DB=NONE", "S=___10"}, 1, " nicht gefunden"},
       // A number no integer can hold, checked before it is converted.
       {"field number beyond 16 bits",
        [](soil_db& d) { d.fields[0].extra["SNR"] = "1e99"; },
        {"S=___20"},
-       0,
+       18,
        "Fehler: Wert 1e99 in SNR, Satz 1 von "},
       {"field number beyond 16 bits in exponent form",
        [](soil_db& d) { d.fields[1].extra["SNR"] = "4e4"; },
        {"S=___30"},
-       0,
+       18,
        "Fehler: Wert 4e4 in SNR, Satz 2 von "},
   };
   for (const auto& c : cases) {
@@ -247,10 +251,8 @@ TEST_F(startgen_test, failures_end_with_their_code_and_leave_the_files) {
     std::vector<std::string> args = {"DB=TEST", "PTH=" + d.path().string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(run(args), c.code);
-    if (c.message.empty())
-      EXPECT_EQ(screen->transcript, "");
-    else
-      EXPECT_NE(screen->transcript.find(cp(c.message)), std::string::npos) << screen->transcript;
+    // Every message is a failure text (standard error in line mode).
+    EXPECT_NE(screen->failures.find(cp(c.message)), std::string::npos) << screen->transcript;
     EXPECT_FALSE(fs::exists(d / "S__TEST.stc"));
     EXPECT_EQ(read_file(d / "FDATEST.DBF"), fda_before);
   }
@@ -284,7 +286,7 @@ TEST_F(startgen_test, element_number_that_does_not_fit_the_field_is_refused_befo
   // A catalog of element 0 and nine statuses: the next one would be 10.
   test::write_file(catalog(), std::string(10 * status_element_size, '\0'));
   const std::string fda_before = read_file(fda());
-  EXPECT_EQ(run_field("___10"), 0);
+  EXPECT_EQ(run_field("___10"), table_faulty);
   EXPECT_NE(screen->transcript.find("Statusnummer 10 passt nicht in das Feld STATUSANF"),
             std::string::npos);
   EXPECT_EQ(fs::file_size(catalog()), 10u * status_element_size);
@@ -329,6 +331,8 @@ TEST_F(startgen_test, program_with_lower_case_arguments_and_paths) {
   auto r = test::run_program("startgen", {"db=test", "s=___10"}, path());
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_EQ(field_text(fda(), 1, "STATUSEND"), "1");
+  EXPECT_EQ(r.out, "STARTGEN: Status 1 für Schlag ___10 an S__TEST.stc angehängt\n");
+  EXPECT_EQ(r.err, "");
   // A DOS-style path with a trailing backslash: the doubled separator is harmless.
   std::string dos = path();
   for (char& ch : dos)
@@ -338,8 +342,8 @@ TEST_F(startgen_test, program_with_lower_case_arguments_and_paths) {
   EXPECT_EQ(field_text(fda(), 2, "STATUSEND"), "2");
   // The usage text in a script does not wait for ever.
   r = test::run_program("startgen", {}, path());
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.out.find("Aufruf: STARTGEN DB=DEMO S=___10  PTH=C:\\TALIX\\TALIX_DA"),
+  EXPECT_EQ(r.exit_code, 64);
+  EXPECT_NE(r.err.find("Aufruf: STARTGEN DB=DEMO S=___10  PTH=C:\\TALIX\\TALIX_DA"),
             std::string::npos);
   EXPECT_EQ(fs::file_size(catalog()), 3u * status_element_size);
 }

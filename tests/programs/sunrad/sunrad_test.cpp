@@ -210,24 +210,25 @@ TEST(sunrad_run, refuses_the_command_line) {
       "\n Falscher Eingabewert für geographische Breite.\n Programmabbruch!\n";
   const std::string range =
       "\n Falscher Eingabebereich für geographische Breite.\n Programmabbruch!\n";
+  // A wrong count cannot run (64); a latitude refused ends with TEC 3's code.
   const struct {
     std::vector<std::string> args;
     std::string text;
+    int code;
   } cases[] = {
-      {{}, count},
-      {{"x/", "W"}, count},
-      {{"x/", "W", "50.5", "1"}, count},
-      {{"x/", "W", "nord"}, value},
-      {{"x/", "W", "50,5"}, value},
-      {{"x/", "W", "50.5 "}, value},
-      {{"x/", "W", ""}, value},
-      {{"x/", "W", "48.9"}, range},
-      {{"x/", "W", "55.1"}, range},
-      {{"x/", "W", "-52"}, range},
+      {{}, count, 64},
+      {{"x/", "W"}, count, 64},
+      {{"x/", "W", "50.5", "1"}, count, 64},
+      {{"x/", "W", "nord"}, value, 3},
+      {{"x/", "W", "50.5 "}, value, 3},
+      {{"x/", "W", ""}, value, 3},
+      {{"x/", "W", "48.9"}, range, 3},
+      {{"x/", "W", "55.1"}, range, 3},
+      {{"x/", "W", "-52"}, range, 3},
   };
   for (const auto& c : cases) {
     const outcome o = run_here(c.args);
-    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.code, c.code);
     EXPECT_EQ(o.text, c.text) << (c.args.empty() ? "" : c.args.back());
   }
 }
@@ -236,7 +237,7 @@ TEST(sunrad_run, a_missing_table_ends_with_the_table_error_naming_it_as_given) {
   scratch_dir dir;
   const std::string prefix = dir.path().string() + "\\DATEN\\";
   const outcome o = run_here({prefix, "FEHLT", "50.5"});
-  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.text, "Fehler: " + prefix + "FEHLT.dbf nicht gefunden");
 }
 
@@ -246,7 +247,7 @@ TEST(sunrad_run, a_table_without_DATUM_is_refused) {
                   {{"19970101", " 1.00", ""}}, fixed_date);
   const std::string before = read_file(dir / "W.DBF");
   const outcome o = run_here({dir.path().string() + "/", "w", "50.5"});
-  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.code, 18);
   EXPECT_EQ(o.text,
             "\n In der Datei w.dbf ist das Feld DATUM nicht vorhanden\n Programmabbruch!\n");
   EXPECT_EQ(read_file(dir / "W.DBF"), before);
@@ -283,7 +284,7 @@ TEST(sunrad_run, a_faulty_record_stops_the_run_after_the_records_before_it) {
     expect[1][3] = glob_50_5[1];
     write_weather(dir / "expect.dbf", expect);
     const outcome o = run_here({dir.path().string() + "/", "W", "50.5"});
-    EXPECT_EQ(o.code, 0);
+    EXPECT_EQ(o.code, 18);
     EXPECT_NE(o.text.find(c.text), std::string::npos) << c.datum << "|" << o.text;
     EXPECT_EQ(read_file(dir / "W.DBF"), read_file(dir / "expect.dbf")) << c.datum;
   }
@@ -294,7 +295,7 @@ TEST(sunrad_run, a_table_without_SONN_ends_with_the_number_message) {
   db_file::create(dir / "W.DBF", {{"DATUM", 'D', 8, 0}, {"GLOB", 'N', 6, 1}}, {{"19970101", ""}},
                   fixed_date);
   const outcome o = run_here({dir.path().string() + "/", "W", "50.5"});
-  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.code, 18);
   EXPECT_NE(o.text.find("Fehler:  ist keine real-Zahl"), std::string::npos) << o.text;
 }
 
@@ -319,37 +320,67 @@ TEST(sunrad_program, runs_on_a_table_named_in_another_case) {
   write_weather(dir / "expect.dbf", with_glob(days_in, glob_50_5));
   const auto r = test::run_program("sunrad", {".\\", "Wetter", "50.5"}, dir.path().string());
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out, "SUNRAD: GLOB in 7 Sätzen von Wetter.dbf berechnet\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(read_file(dir / "WETTER.DBF"), read_file(dir / "expect.dbf"));
+}
+
+// Where the old rule could only fail: a name that already ends in .dbf, a folder without its
+// closing separator, a latitude with a decimal comma.
+TEST(sunrad_program, friendlier_names_and_numbers) {
+  const struct {
+    std::vector<std::string> args; // run in the scratch folder, which holds daten/WETTER.DBF
+  } cases[] = {
+      {{"daten/", "WETTER.DBF", "50.5"}}, {{"daten/", "wetter.dbf", "50,5"}},
+      {{"daten", "Wetter", "50.5"}},      {{"./daten", "WETTER.Dbf", "50,5"}},
+      {{".\\daten", "wetter", "50.5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[2]);
+    scratch_dir dir;
+    std::filesystem::create_directory(dir / "daten");
+    write_weather(dir / "daten/WETTER.DBF", days_in);
+    write_weather(dir / "expect.dbf", with_glob(days_in, glob_50_5));
+    const auto r = test::run_program("sunrad", c.args, dir.path().string());
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(read_file(dir / "daten/WETTER.DBF"), read_file(dir / "expect.dbf"));
+  }
 }
 
 TEST(sunrad_program, messages_and_exit_codes) {
   scratch_dir dir;
   write_weather(dir / "W.DBF",
                 {{"19970101", "  1.0", " 1.00", ""}, {"19971301", "  1.0", " 1.00", ""}});
+  // The refusals go to standard error, nothing to standard output.
   const struct {
     std::vector<std::string> args;
-    std::string out;
+    std::string err;
+    int code;
   } cases[] = {
       {{"./", "W"},
        "\n Falsche Anzahl Parameter (<>3) fuer den Programmlauf zur\n"
-       " Umrechnung Sonnenscheindauer in Globalstrahlung.\n Programmabbruch!\n"},
-      {{"./", "W", "x"}, "\n Falscher Eingabewert für geographische Breite.\n Programmabbruch!\n"},
+       " Umrechnung Sonnenscheindauer in Globalstrahlung.\n Programmabbruch!\n",
+       64},
+      {{"./", "W", "x"},
+       "\n Falscher Eingabewert für geographische Breite.\n Programmabbruch!\n",
+       3},
       {{"./", "W", "56"},
-       "\n Falscher Eingabebereich für geographische Breite.\n Programmabbruch!\n"},
+       "\n Falscher Eingabebereich für geographische Breite.\n Programmabbruch!\n",
+       3},
       {{"./", "w", "51.3"},
-       "\n Fehler in der Datumsangabe für die Monatsnummer in Datei w.dbf.\n Programmabbruch!\n"},
+       "\n Fehler in der Datumsangabe für die Monatsnummer in Datei w.dbf.\n Programmabbruch!\n",
+       18},
   };
   for (const auto& c : cases) {
     const auto r = test::run_program("sunrad", c.args, dir.path().string());
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.exit_code, c.code);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
   }
   const auto missing =
       test::run_program("sunrad", {"./", "NIX", "50.5"}, dir.path().string(), "\n");
-  EXPECT_EQ(missing.exit_code, 0);
-  EXPECT_NE(missing.out.find("NIX.dbf nicht gefunden"), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_NE(missing.err.find("NIX.dbf nicht gefunden"), std::string::npos) << missing.err;
 }
 
 // A value too wide for GLOB is refused with the field and the record named, never cut: cut, it

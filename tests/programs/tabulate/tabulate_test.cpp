@@ -38,7 +38,6 @@ TEST(value_table, the_exact_header_then_one_record_per_value_and_the_end_byte) {
 
 TEST(value_table, a_value_too_wide_for_the_field_is_a_table_error) {
   const test::ending e = test::run_to_end([] {
-    const coded_table_errors coded;
     value_table({1, 1e13}, "VAR1.dbf");
   });
   EXPECT_EQ(e.code, 18);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "console.h"
+#include "dbase_f.h"
 #include "process.h"
 #include "test_support.h"
 #include "tlx_util.h"
@@ -59,9 +60,11 @@ TEST(ColourFile, TheRunWritesInTheTextColoursOfTheFile) {
     SCOPED_TRACE(k.file ? k.file : "(none)");
     std::filesystem::remove("tlxcolor.cfg");
     if (k.file) test::write_file("tlxcolor.cfg", k.file);
-    // No job file: the run ends right after it has set up its colours and its output.
-    const auto e = test::run_to_end([] { run({"none.pro", "out.pxt"}); }, "");
-    EXPECT_EQ(e.code, -1);
+    // An empty job file and no SYSDAT: the run ends with the table error right after it has set
+    // up its colours and its output.
+    test::write_file("empty.pro", "");
+    const auto e = test::run_to_end([] { run({"empty.pro", "out.pxt"}); }, "");
+    EXPECT_EQ(e.code, table_missing);
     EXPECT_EQ(con().textattr(), k.attr);
   }
   std::filesystem::current_path(home);
@@ -80,8 +83,9 @@ TEST(Files, ExistenceAndOpening) {
     open_or_abort(dir / "none.pro");
     ADD_FAILURE();
   } catch (const process_end& e) {
-    EXPECT_EQ(e.code(), 0);
+    EXPECT_EQ(e.code(), 1);
   }
+  EXPECT_EQ(screen.failures, screen.transcript);
   EXPECT_EQ(screen.transcript, "Datei " + (dir / "none.pro") +
                                    " kann nicht ge\x94"
                                    "ffnet werden!\n    .... weiter mit jeder "

@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "cp437.h"
+#include "dbase_f.h"
 #include "gtools.h"
 #include "prognose.h"
 #include "report.h"
@@ -214,8 +215,8 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
        "TLXPROG: Fehler beim Lesen der OPS-Parameter"},
       {"profile missing", "___10 NIX TEST 1" + tail, {}, 24, halt_text(24)},
       {"horizon missing", "___10 BAD TEST 1" + tail, {}, 24, halt_text(24)},
-      {"field table missing", "___10 LS1 NOFDA 1" + tail, {}, 0, "FDANOFDA.dbf nicht gefunden"},
-      {"IMMISSION not a number", "___90 LS1 TEST 9" + tail, {}, 0, "ist keine real-Zahl"},
+      {"field table missing", "___10 LS1 NOFDA 1" + tail, {}, 1, "FDANOFDA.dbf nicht gefunden"},
+      {"IMMISSION not a number", "___90 LS1 TEST 9" + tail, {}, 18, "ist keine real-Zahl"},
       {"empty job file", "", {}, 1, "Statusdatei"},
       // A curve no season can mean would take a supply step per day: refused, never run.
       {"effective time beyond 100000 days",
@@ -229,6 +230,12 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
        {},
        22,
        "TLXPROG: Eintrag ___20: wirksame Mineralisierungszeit"},
+      {"status of another field",
+       "___20 LS1 TEST 1" + tail,
+       {},
+       15,
+       "Job-Eintrag Schlag ___20: Status 1 in " + dir.path().string() +
+           "\\S__TEST geh\x94rt zu Schlag ___10\n ! Abbruch unvermeidbar !\n"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -237,8 +244,9 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
     const auto o = run_here({"PFAD=" + dir.path().string(), "stop.pro", dir / "stop.pxt"});
     EXPECT_EQ(o.code, k.code);
     EXPECT_NE(o.screen.find(k.message), std::string::npos) << o.screen;
+    // A table error (code 18) shows its own "Fehler:" line, not the window of TEC 18.
     const std::string tec = halt_text(k.code);
-    if (k.code > 1 && !tec.empty()) {
+    if (k.code > 1 && k.code != table_faulty && !tec.empty()) {
       EXPECT_NE(o.screen.find(tec), std::string::npos);
     }
     // The report file is there, empty: no field was reported.
@@ -262,19 +270,25 @@ TEST_F(Tlxprog, ASecondRunInTheProcessReportsWhatTheFirstDid) {
   EXPECT_EQ(vars().allg_parm, nullptr);
 }
 
-TEST_F(Tlxprog, RunsWithoutJobEndQuietly) {
-  // No job file argument: the usage text, then the end with code 0.
-  auto o = run_here({"prognose", "PFAD=" + dir.path().string()});
-  EXPECT_EQ(o.code, 0);
+TEST_F(Tlxprog, RunsWithoutJobEndWithTheirMessageAndNoReport) {
+  // No job file argument: the usage text, then the end with code 64.
+  auto o = run_here({"prognose", "PFAD=" + dir.path().string(), dir / "new.pxt"});
+  EXPECT_EQ(o.code, 64);
+  EXPECT_FALSE(fs::exists(dir / "NEW.PXT"));
   EXPECT_NE(o.screen.find("Fehler: Job-Kommando fehlt\nBeim Aufruf"), std::string::npos);
   EXPECT_NE(o.screen.find(" TLXPROG  tlx.pro prn \n"), std::string::npos);
 
-  // A job file that is not there: no message at all, the named report file made empty.
+  // A job file that is not there: it is named, the run ends with TEC 1, and no report file is
+  // made or emptied.
   write_file(dir / "OLD.PXT", "old report");
-  o = run_here({"PFAD=" + dir.path().string(), "none.pro", dir / "old.pxt"});
-  EXPECT_EQ(o.code, 0);
-  EXPECT_EQ(o.screen, "");
-  EXPECT_EQ(read_file(dir / "OLD.PXT"), "");
+  o = run_here({"PFAD=" + dir.path().string(), "none.pro", dir / "old.pxt", dir / "new.pxt"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.screen.find("Steuerdatei " + dir.path().string() + "\\NONE.PRO nicht gefunden\n"),
+            std::string::npos)
+      << o.screen;
+  EXPECT_NE(o.screen.find(halt_text(1)), std::string::npos);
+  EXPECT_EQ(read_file(dir / "OLD.PXT"), "old report");
+  EXPECT_FALSE(fs::exists(dir / "NEW.PXT"));
 
   // An output that cannot be made is a run-time error at once: its folder is missing (path not
   // found) or its name is a folder (access denied).
@@ -296,6 +310,19 @@ TEST_F(Tlxprog, AStopKeepsTheReportsWrittenBeforeIt) {
   const std::string full = fixture_file("TEST.PXT");
   const std::string first = full.substr(0, full.find("\r\nSchlag:___20"));
   EXPECT_EQ(read_file(dir / "STOPPED.PXT"), first);
+}
+
+// A job file left from before PACKCAT: its second entry names element 1, which now holds the
+// status of ___10. The first report stays; nothing of the second entry is printed.
+TEST_F(Tlxprog, AStatusOfAnotherFieldStopsBeforeItsEntryIsPrinted) {
+  write_file(dir / "JOB.PRO", "___10 LS1 TEST 1 0.12 5 -1.2 Weizenfeld 30\r\n"
+                              "___20 LS1 TEST 1 0.12 5 -1.2 Gerstenfeld 20\r\n");
+  const auto o = run_here({"PFAD=" + dir.path().string(), "job.pro", dir / "stopped.pxt"});
+  EXPECT_EQ(o.code, 15);
+  EXPECT_NE(o.screen.find(halt_text(15)), std::string::npos);
+  const std::string full = fixture_file("TEST.PXT");
+  EXPECT_EQ(read_file(dir / "STOPPED.PXT"), full.substr(0, full.find("\r\nSchlag:___20")));
+  EXPECT_EQ(read_file(dir / "STOPPED.PXT").find("Gerstenfeld"), std::string::npos);
 }
 
 TEST_F(Tlxprog, AReportThatCannotBeWrittenWholeNeverReplacesTheOldOne) {

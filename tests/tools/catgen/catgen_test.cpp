@@ -81,8 +81,14 @@ TEST(CatgenTest, WrongCommandLinesAreRefused) {
       {"X", "___10"}, {"X", "1234567:2"}, {"X", "___10:2", "N=5", "M=1"}};
   for (const auto& args : wrong) {
     const auto r = run_program("catgen", args, dir.path().string());
-    EXPECT_EQ(r.exit_code, 2) << args.back();
+    EXPECT_EQ(r.exit_code, 64) << args.back();
+    EXPECT_TRUE(r.out.empty()) << args.back(); // the refusal goes to standard error
+    EXPECT_FALSE(r.err.empty()) << args.back();
   }
+  const auto none = run_program("catgen", {}, dir.path().string());
+  EXPECT_EQ(none.exit_code, 64);
+  EXPECT_TRUE(none.out.empty());
+  EXPECT_NE(none.err.find("885-byte elements"), std::string::npos) << none.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   const auto help = run_program("catgen", {"--help"}, dir.path().string());
   EXPECT_EQ(help.exit_code, 0);

@@ -140,7 +140,10 @@ TEST(dbftool, refuses_bad_rows_naming_the_line_and_writes_nothing) {
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "t.dbf")) << csv;
   }
-  EXPECT_EQ(run_program("dbftool", {"create", "t.dbf"}, dir.path().string()).exit_code, 2);
+  EXPECT_EQ(run_program("dbftool", {"create", "t.dbf"}, dir.path().string()).exit_code, 64);
+  const auto unknown = run_program("dbftool", {"frobnicate"}, dir.path().string());
+  EXPECT_EQ(unknown.exit_code, 64);
+  EXPECT_NE(unknown.err.find("unknown command frobnicate"), std::string::npos) << unknown.err;
   EXPECT_EQ(run_program("dbftool", {"dump", "none.dbf"}, dir.path().string()).exit_code, 1);
   const auto help = run_program("dbftool", {"--help"}, dir.path().string());
   EXPECT_EQ(help.exit_code, 0);

@@ -239,8 +239,8 @@ TEST_F(tlxsim_test, refuses_what_the_data_do_not_allow_and_leaves_the_files) {
     ASSERT_EQ(startgen::run({"DB=TEST", "S=___10", "PTH=" + d.path().string()}), 0);
   };
   const std::vector<refusal> cases = {
-      {"no BIS=", chain, {"DB=TEST", "S=___10"}, 1},
-      {"BIS= no date", chain, {"DB=TEST", "S=___10", "BIS=20231340"}, 1},
+      {"no BIS=", chain, {"DB=TEST", "S=___10"}, 64},
+      {"BIS= no date", chain, {"DB=TEST", "S=___10", "BIS=20231340"}, 64},
       {"field not in the table", chain, {"DB=TEST", "S=___90", "BIS=20231015"}, 2},
       {"no chain yet",
        [](scratch_dir& d, soil_db& data) { data.write(d.path().string()); },
@@ -312,7 +312,7 @@ TEST(tlxsim_program, help_says_it_is_a_stand_in) {
   EXPECT_NE(r.out.find("stand-in for the simulation model"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("THIS PROGRAM IS NO MODEL"), std::string::npos);
   const auto bad = test::run_program("tlxsim", {"DB=X"}, d.path().string());
-  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_EQ(bad.exit_code, 64);
   EXPECT_NE(bad.err.find("DB=, S= and BIS= are needed"), std::string::npos) << bad.err;
 }
 
