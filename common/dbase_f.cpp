@@ -567,6 +567,7 @@ void table_warning(std::string_view message) {
     c.write(message.substr(nl + 1));
   }
   // Wait for Enter; at the end of the input there is nobody to press it.
+  const key_wait_hint hint(cp("weiter mit Enter"));
   while (!c.input_ended()) {
     const int key = c.read_key();
     if (key == key::extended) {

@@ -160,6 +160,17 @@ bool console::key_pressed() {
   return keys_->key_pressed();
 }
 
+void console::wait_any_key(std::string_view hint_cp437) {
+  if (!presenter_->is_terminal()) {
+    // A script answers a wait with a line; the line is taken whole, and not shown.
+    presenter_->awaiting_line(screen_);
+    if (!keys_->read_line([](std::string_view) {})) input_ended_ = true;
+    return;
+  }
+  const key_wait_hint hint(hint_cp437);
+  read_key_press();
+}
+
 std::string console::read_line() {
   presenter_->awaiting_line(screen_);
   const line_echo echo = [this](std::string_view typed) {

@@ -85,6 +85,10 @@ public:
   virtual void report_line(std::string_view /*cp437*/) {}
   // Whether a person looks at the screen and presses keys (a terminal), rather than a script.
   virtual bool is_terminal() const { return false; }
+  // A hint the terminal shows while the program waits for a key that nothing on its screen
+  // announces ("weiter mit jeder Taste"); the empty text ends it. It is no part of the screen:
+  // the terminal shows it below the 80 x 25 area, or in an empty bottom row.
+  virtual void wait_hint(std::string_view /*cp437*/) {}
 };
 
 class virtual_presenter;
@@ -152,6 +156,11 @@ public:
   // (the screen stays as the program drew it).
   void report(std::string_view cp437) { presenter_->report_line(cp437); }
   bool is_terminal() const { return presenter_->is_terminal(); }
+  // A wait for any key that the screen does not announce: a terminal shows the hint while it
+  // lasts and takes one key (an extended key whole); a script continues with any line, or at the
+  // end of its input.
+  void wait_any_key(std::string_view hint_cp437);
+  void set_wait_hint(std::string_view cp437) { presenter_->wait_hint(cp437); }
 
 private:
   void scroll_window_up();
@@ -182,6 +191,16 @@ public:
   ~failure_output() { con().end_failure(); }
   failure_output(const failure_output&) = delete;
   failure_output& operator=(const failure_output&) = delete;
+};
+
+// While an object of this class lives, a terminal shows the hint below the screen: for waits
+// that the screen does not announce, such as the wait for Enter after a table error.
+class key_wait_hint {
+public:
+  explicit key_wait_hint(std::string_view cp437) { con().set_wait_hint(cp437); }
+  ~key_wait_hint() { con().set_wait_hint({}); }
+  key_wait_hint(const key_wait_hint&) = delete;
+  key_wait_hint& operator=(const key_wait_hint&) = delete;
 };
 
 // A presenter for tests, with its keys: they come from the script (scripted_keys: keys, lines,

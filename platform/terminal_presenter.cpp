@@ -25,6 +25,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -155,6 +156,11 @@ const curses_key curses_keys[] = {
     {KEY_F(7), key::f7},    {KEY_F(8), key::f8},    {KEY_F(9), key::f9},   {KEY_F(10), key::f10},
 };
 
+// Whether the terminal has fewer rows or columns than the 80 x 25 screen.
+bool terminal_too_small() {
+  return LINES < screen_rows || COLS < screen_cols;
+}
+
 // The curses session that the presenter and the key source share. The presenter starts and ends
 // it; the key source reads keys while it runs.
 struct terminal_session {
@@ -271,6 +277,11 @@ public:
     ::wrefresh(stdscr);
   }
 
+  void wait_hint(std::string_view cp437) override {
+    hint_ = std::string(cp437);
+    dirty_ = true;
+  }
+
   void bell() override { ::beep(); }
   void delay(int ms) override {
     if (screen_) draw(*screen_);
@@ -349,9 +360,14 @@ private:
       ::clearok(stdscr, TRUE);
       resized_ = false;
     }
+    if (terminal_too_small()) {
+      draw_size_notice();
+      return;
+    }
     for (int y = 0; y < screen_rows; ++y)
       for (int x = 0; x < screen_cols; ++x)
         put(y, x, screen.cells[y][x]);
+    draw_hint(screen);
     const int cy = screen.cursor_y - 1, cx = screen.cursor_x - 1;
     if (screen.cursor_visible && cy < LINES && cx < COLS) {
       ::curs_set(1);
@@ -362,6 +378,44 @@ private:
     ::wrefresh(stdscr);
     dirty_ = false;
     last_draw_ = std::chrono::steady_clock::now();
+  }
+
+  // The screen is 80 x 25 cells; a smaller terminal would cut rows and line ends off without a
+  // word, so it shows a notice instead until it is made larger (the keys wait meanwhile).
+  void draw_size_notice() {
+    ::werase(stdscr);
+    const std::string lines[] = {
+        cp("Das Terminal ist zu klein: ") + std::to_string(COLS) + " x " + std::to_string(LINES),
+        cp("TALIX braucht 80 x 25 Zeichen."),
+        cp("Bitte das Fenster vergrößern."),
+    };
+    const int top = std::max(0, LINES / 2 - 1);
+    for (int i = 0; i < 3; ++i) {
+      const int width = static_cast<int>(lines[i].size());
+      const int left = std::max(0, (COLS - width) / 2);
+      for (int x = 0; x < width; ++x)
+        put(top + i, left + x, {static_cast<unsigned char>(lines[i][x]), 0x07});
+    }
+    ::curs_set(0);
+    ::wrefresh(stdscr);
+    dirty_ = false;
+    last_draw_ = std::chrono::steady_clock::now();
+  }
+
+  // The hint of a silent key wait: in the row below the screen when the terminal has one,
+  // otherwise in the bottom row when that row is empty, so no cell of the screen is covered.
+  void draw_hint(const screen_model& screen) {
+    if (LINES > screen_rows) {
+      ::wmove(stdscr, screen_rows, 0);
+      ::wclrtoeol(stdscr);
+      for (int x = 0; x < static_cast<int>(hint_.size()) && x < screen_cols; ++x)
+        put(screen_rows, x, {static_cast<unsigned char>(hint_[x]), 0x07});
+      return;
+    }
+    if (hint_.empty() || !screen.row_text(screen_rows).empty()) return;
+    const std::uint8_t attr = screen.cells[screen_rows - 1][0].attr;
+    for (int x = 0; x < static_cast<int>(hint_.size()) && x < screen_cols; ++x)
+      put(screen_rows - 1, x, {static_cast<unsigned char>(hint_[x]), attr});
   }
 
   // Stream output of a busy program is shown now and then, not after every line.
@@ -380,6 +434,7 @@ private:
   bool utf8_ = true;
   bool dirty_ = false;
   bool resized_ = false;
+  std::string hint_; // the hint of the key wait going on, code page 437
   std::chrono::steady_clock::time_point last_draw_{};
 };
 
@@ -426,12 +481,18 @@ private:
         input_ended_ = true;
         return false;
       }
+      if (r == KEY_CODE_YES && wc == KEY_RESIZE) {
+        if (session_->resized) session_->resized(wait);
+        if (!wait) return true;
+        continue;
+      }
+      // Keys pressed while the terminal shows its size notice are not for the program: the
+      // user cannot see the screen they would act on.
+      if (terminal_too_small()) {
+        if (!wait) return true;
+        continue;
+      }
       if (r == KEY_CODE_YES) {
-        if (wc == KEY_RESIZE) {
-          if (session_->resized) session_->resized(wait);
-          if (!wait) return true;
-          continue;
-        }
         const int code = extended_code(static_cast<int>(wc));
         if (code == key::backspace || code == key::enter) {
           pending_.push_back(code);

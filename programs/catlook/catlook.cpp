@@ -108,6 +108,7 @@ void list_elements(const std::string& katalog) {
 
 void wait_for_enter() {
   console& c = con();
+  const key_wait_hint hint(cp("weiter mit Enter"));
   while (c.read_key() != key::enter && !c.input_ended()) {
   }
 }

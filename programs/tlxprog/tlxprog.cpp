@@ -64,6 +64,7 @@ void usage() {
   con().writeln(" 2.Parameter: Ausgabeeinheit                         z.B.: PRN oder *.PXT");
   con().writeln(cp(" für dieses Beispiel:"));
   con().writeln(" TLXPROG  tlx.pro prn ");
+  const key_wait_hint hint(cp("weiter mit Enter"));
   while (con().read_key() != key::enter && !con().input_ended()) {
   }
 }
@@ -170,7 +171,7 @@ std::string open_or_abort(std::string_view name) {
 void wait_key() {
   while (con().key_pressed())
     con().read_key();
-  con().read_key();
+  con().wait_any_key(cp("weiter mit jeder Taste"));
 }
 
 int run(const std::vector<std::string>& args) {

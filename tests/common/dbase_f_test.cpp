@@ -245,7 +245,8 @@ TEST_F(dbase_f, table_errors_end_with_1_for_a_missing_table_and_18_otherwise) {
   db_file t(bad);
   s = expect_stop([&] { t.get_real("SONN"); });
   EXPECT_EQ(s.code, table_faulty);
-  EXPECT_EQ(s.failures, "Fehler:      in SONN ist keine real-Zahl\nFeld SONN, Datensatz 1, in " + bad);
+  EXPECT_EQ(s.failures,
+            "Fehler:      in SONN ist keine real-Zahl\nFeld SONN, Datensatz 1, in " + bad);
   s = expect_stop([&] { t.put_value("SONN", 12345); });
   EXPECT_EQ(s.code, table_faulty);
   s = expect_stop([&] { db_file text(dir / "text.dbf"); });

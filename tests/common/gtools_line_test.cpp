@@ -90,3 +90,14 @@ TEST(LinePresenter, ReadLineAtEndOfInput) {
     EXPECT_EQ(r.out, out) << testing::PrintToString(input);
   }
 }
+
+// In a script a wait for any key takes a whole line, or the end of the input.
+TEST(LinePresenter, AWaitForAnyKeyTakesAWholeLine) {
+  scratch_dir dir;
+  auto r = run_program("halt_demo", {"hint"}, dir.path().string(), "eins\nzwei\ndrei\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Seite 1\nSeite 2\ndrei\n<drei>\n");
+  r = run_program("halt_demo", {"hint"}, dir.path().string(), "");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Seite 1\nSeite 2\n\n<>\n");
+}

@@ -69,6 +69,11 @@ public:
       c.pop_back();
     return c;
   }
+  // The exit code if the program has ended by now, "none" otherwise.
+  std::string exit_code_now() const {
+    if (!exists(dir_ / "code")) return "none";
+    return exit_code();
+  }
   bool tty_modes_restored() const {
     return read_file(dir_ / "before") == read_file(dir_ / "after");
   }
@@ -173,33 +178,60 @@ TEST_F(TerminalTest, TermSignalRestoresTheTerminal) {
   EXPECT_EQ(pane.flag("cursor_flag"), "1");
 }
 
-TEST_F(TerminalTest, TerminalsLargerAndSmallerThanTheScreen) {
-  struct size_case {
-    int cols, rows;
-  };
-  for (const auto [cols, rows] : {size_case{100, 30}, size_case{50, 20}}) {
-    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
-    scratch_dir dir;
-    tmux_pane pane(cols, rows, "halt 21", dir);
-    ASSERT_TRUE(wait_for([&] { return pane.shows("weiter mit jeder Taste"); }));
-    const auto lines = pane.capture();
-    ASSERT_GE(lines.size(), 11u);
-    EXPECT_EQ(lines[2], "Abbruch mit Fehlercode 21");
-    if (cols > 80) {
-      // The 80 x 25 screen sits at the top-left corner.
-      EXPECT_EQ(lines[9], std::string(19, ' ') + "╔════════════════ Demo ═════════════════╗");
-      for (const auto& l : lines)
-        EXPECT_LE(l.size(), 80u * 3);
-    } else {
-      // What fits is shown: the frame up to the terminal's last column.
-      EXPECT_EQ(lines[9].substr(0, 22), std::string(19, ' ') + "╔");
-      EXPECT_NE(lines[9].find(" Demo "), std::string::npos);
-      EXPECT_EQ(lines[9].find("╗"), std::string::npos);
-    }
-    pane.send("Enter");
-    EXPECT_EQ(pane.exit_code(), "21");
-    EXPECT_TRUE(pane.tty_modes_restored());
-  }
+TEST_F(TerminalTest, ALargerTerminalKeepsTheScreenAtTheTopLeft) {
+  scratch_dir dir;
+  tmux_pane pane(100, 30, "halt 21", dir);
+  ASSERT_TRUE(wait_for([&] { return pane.shows("weiter mit jeder Taste"); }));
+  const auto lines = pane.capture();
+  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(lines[2], "Abbruch mit Fehlercode 21");
+  EXPECT_EQ(lines[9], std::string(19, ' ') + "╔════════════════ Demo ═════════════════╗");
+  for (const auto& l : lines)
+    EXPECT_LE(l.size(), 80u * 3);
+  pane.send("Enter");
+  EXPECT_EQ(pane.exit_code(), "21");
+  EXPECT_TRUE(pane.tty_modes_restored());
+}
+
+// A terminal smaller than 80 x 25 shows a notice instead of a cut screen; keys wait until it is
+// large enough, then the screen is drawn and the program goes on.
+TEST_F(TerminalTest, ASmallTerminalShowsANoticeUntilItIsMadeLarger) {
+  scratch_dir dir;
+  tmux_pane pane(60, 20, "halt 21", dir);
+  ASSERT_TRUE(wait_for([&] { return pane.shows("Das Terminal ist zu klein: 60 x 20"); }));
+  EXPECT_TRUE(pane.shows("TALIX braucht 80 x 25 Zeichen."));
+  EXPECT_FALSE(pane.shows("Abbruch mit Fehlercode 21"));
+  pane.send("Enter"); // not for the program: the user cannot see what it asks
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(pane.exit_code_now(), "none");
+
+  pane.tmux("resize-window -x 80 -y 25");
+  ASSERT_TRUE(wait_for([&] { return pane.shows("Abbruch mit Fehlercode 21"); }));
+  EXPECT_FALSE(pane.shows("zu klein"));
+  pane.send("Enter");
+  EXPECT_EQ(pane.exit_code(), "21");
+  EXPECT_TRUE(pane.tty_modes_restored());
+}
+
+// A wait that nothing on the screen announces shows its hint below the 80 x 25 area, and the hint
+// goes when the wait ends.
+TEST_F(TerminalTest, ASilentWaitShowsItsHintBelowTheScreen) {
+  scratch_dir dir;
+  tmux_pane pane(80, 30, "hint", dir);
+  ASSERT_TRUE(wait_for([&] { return pane.shows("Seite 1"); }));
+  auto rows = pane.capture();
+  ASSERT_GE(rows.size(), 26u);
+  EXPECT_EQ(rows[25], "weiter mit jeder Taste");
+  for (int y = 1; y < 25; ++y)
+    EXPECT_EQ(rows[y], "") << y;
+  pane.send("x");
+  ASSERT_TRUE(wait_for([&] { return pane.shows("Seite 2"); }));
+  pane.send("F5"); // an extended key is one key
+  ASSERT_TRUE(wait_for([&] { return !pane.shows("weiter mit jeder Taste"); }));
+  pane.send("abc");
+  pane.send("Enter");
+  EXPECT_EQ(pane.exit_code(), "0");
+  EXPECT_TRUE(pane.shows("<abc>"));
 }
 
 TEST_F(TerminalTest, StreamProgramLeavesItsLinesOnTheScreen) {

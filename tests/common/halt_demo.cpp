@@ -6,6 +6,8 @@
 //   halt_demo ioerr             stops with a run-time error for a missing file
 //   halt_demo ask               reads a line, shows it in brackets and waits for a key
 //   halt_demo flush             empties the keyboard buffer, waits for a key and writes "ok"
+//   halt_demo hint              waits twice for any key with a hint, then reads a line and
+//                               writes it in brackets
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,14 @@ int run(const std::vector<std::string>& args) {
       con().read_key();
     con().read_key();
     con().writeln("ok");
+    return 0;
+  }
+  if (mode == "hint") {
+    con().writeln("Seite 1");
+    con().wait_any_key(cp("weiter mit jeder Taste"));
+    con().writeln("Seite 2");
+    con().wait_any_key(cp("weiter mit jeder Taste"));
+    con().writeln("<" + con().read_line() + ">");
     return 0;
   }
   if (mode == "ask") {

@@ -114,6 +114,7 @@ TEST(DataPath, TakesTheCaseOfTheFoldersOnDisk) {
 
 TEST(WaitKey, KeysTypedAheadAreThrownAway) {
   virtual_presenter& screen = install_virtual_console();
+  screen.terminal = true;
   screen.push_keys("abc");
   screen.push_extended(72);
   wait_key();

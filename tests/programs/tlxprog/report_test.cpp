@@ -219,6 +219,7 @@ TEST(FieldReport, PagesAndWaitsOnEachDevice) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.device + std::to_string(k.fields));
     virtual_presenter& screen = install_virtual_console();
+    screen.terminal = true; // a terminal waits for a key; a script would give a line
     report_case c(k.device);
     c.rs.fields_per_page = k.per_page;
     c.rs.pause_flag = k.pause;
