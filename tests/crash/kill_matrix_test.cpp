@@ -99,6 +99,9 @@ struct program_case {
   std::vector<watched> files;
   // (a, b): file a is new only once file b is new (a backup, a status a pointer points at).
   std::vector<std::pair<std::string, std::string>> new_only_with;
+  // The file size limit of the full-disk run, below the size of what the program writes first;
+  // 0 where the program's own tests run it on a full disk (PACKCAT, TLXPROG, WGESTIM, WGSYNTH).
+  unsigned long full_at = 0;
 };
 
 std::uint16_t word_at(const std::string& bytes, std::size_t at) {
@@ -139,9 +142,10 @@ void expect_appended(const std::optional<std::string>& now,
   EXPECT_EQ(after.compare(0, now->size(), *now), 0) << "the catalog is no prefix of the new one";
 }
 
-// What a run killed at some write left in `dir`, against `before` and `after`.
-void check_killed(const program_case& c, const fs::path& dir, const snapshot& before,
-                  const snapshot& after) {
+// What a run that was killed at some write, or failed, left in `dir`, against `before` and
+// `after`.
+void check_left(const program_case& c, const fs::path& dir, const snapshot& before,
+                const snapshot& after) {
   const snapshot now = take(dir);
   for (const watched& w : c.files) {
     SCOPED_TRACE(w.name);
@@ -301,22 +305,34 @@ const std::vector<program_case>& cases() {
        {"DB=TEST", "S=___10"},
        startgen_inputs,
        {{"S__TEST.stc", kept::appended}, {"FDATEST.DBF", kept::records}},
-       {{"FDATEST.DBF", "S__TEST.stc"}}},
+       {{"FDATEST.DBF", "S__TEST.stc"}},
+       500}, // element 0 is cut
       {"STARTGEN appending",
        "startgen",
        {"DB=TEST", "S=___10"},
        startgen_inputs_with_catalog,
        {{"S__TEST.stc", kept::appended}, {"FDATEST.DBF", kept::records}},
-       {{"FDATEST.DBF", "S__TEST.stc"}}},
+       {{"FDATEST.DBF", "S__TEST.stc"}},
+       2000}, // the catalog holds 1770 bytes, the new element is cut
+
       {"TLXPROG", "tlxprog", {"JOB.PRO", "OUT.PXT"}, tlxprog_inputs, {{"OUT.PXT"}}, {}},
-      {"SUNRAD", "sunrad", {"./", "W", "50.5"}, sunrad_inputs, {{"W.dbf", kept::records}}, {}},
-      {"TABULATE", "tabulate", {"Ertrag", "."}, tabulate_inputs, {{"VAR1.dbf"}, {"VAR2.dbf"}}, {}},
+      // Records of 25 bytes from byte 161: the second one is cut within GLOB (bytes 205-210).
+      {"SUNRAD", "sunrad", {"./", "W", "50.5"}, sunrad_inputs, {{"W.dbf", kept::records}}, {}, 208},
+      // VAR1.dbf has 106 bytes.
+      {"TABULATE",
+       "tabulate",
+       {"Ertrag", "."},
+       tabulate_inputs,
+       {{"VAR1.dbf"}, {"VAR2.dbf"}},
+       {},
+       80},
       {"RANKVAR",
        "rankvar",
        {"D=VARLIST", "F=WERT", "K=1"},
        rankvar_inputs,
        {{"VARLIST.dbf", kept::records}, {"VARLIST.grr"}, {"VARLIST.bak", kept::whole, true}},
-       {{"VARLIST.grr", "VARLIST.bak"}}},
+       {{"VARLIST.grr", "VARLIST.bak"}},
+       215}, // records of 29 bytes from byte 193: the first is cut after DOMINANZ (207-210)
       {"WGESTIM", "wgestim", {"./", "./", "EST"}, wgestim_inputs, {{"EST.per"}}, {}},
       {"WGSYNTH",
        "wgsynth",
@@ -324,7 +340,7 @@ const std::vector<program_case>& cases() {
        wgsynth_inputs,
        {{"sim1.txt"}, {"sim2.txt"}},
        {}},
-      {"WGINFO", "wginfo", {"./", "STATION"}, wginfo_inputs, {{"info.txt"}}, {}},
+      {"WGINFO", "wginfo", {"./", "STATION"}, wginfo_inputs, {{"info.txt"}}, {}, 10}, // 23 bytes
   };
   return all;
 }
@@ -379,10 +395,37 @@ TEST(kill_matrix, every_write_position_leaves_each_file_old_or_new) {
         break;
       }
       ++kills;
-      check_killed(c, d.path(), b.before, b.after);
+      check_left(c, d.path(), b.before, b.after);
     }
     // Each file the run changes takes a write at least.
     EXPECT_GE(kills, static_cast<int>(c.files.size()));
+  }
+}
+
+// A full disk: run-time error 101 naming the file, every file the program replaces as a whole
+// as it was (a catalog without a piece of the element that did not fit), a table changed in
+// place with its records old or new, and no temporary file left.
+TEST(full_disk, a_clear_error_the_old_files_and_no_temporary_files) {
+  for (const program_case& c : cases()) {
+    if (c.full_at == 0) continue;
+    SCOPED_TRACE(c.label);
+    const std::optional<baseline> clean = clean_run(c);
+    if (!clean) continue;
+    scratch_dir d;
+    lay_out(clean->before, d.path());
+    const auto r = test::run_program_on_full_disk(c.program, c.args, d.path().string(), c.full_at);
+    EXPECT_EQ(r.exit_code, 101) << r.out << r.err;
+    EXPECT_NE(r.err.find("Laufzeitfehler 101 (Schreibfehler): "), std::string::npos) << r.err;
+    check_left(c, d.path(), clean->before, clean->after);
+    const snapshot now = take(d.path());
+    for (const watched& w : c.files)
+      if (w.how != kept::records) {
+        EXPECT_TRUE(file_in(now, w.name) == file_in(clean->before, w.name))
+            << w.name << ": " << shown(file_in(now, w.name)) << ", before "
+            << shown(file_in(clean->before, w.name));
+      }
+    for (const auto& e : fs::recursive_directory_iterator(d.path()))
+      EXPECT_FALSE(is_temporary(e.path().filename().string())) << e.path();
   }
 }
 
