@@ -176,7 +176,8 @@ void mapped_file::write_whole_at(std::uint64_t pos, const void* buffer, std::siz
   // mapping where it holds them, which costs no call) and, for a write beyond our end, the
   // file's length as it is now (another program may have made it longer).
   const std::uint64_t old_size = end > size_ ? file_.size() : size_;
-  std::string before;
+  std::string& before = undo_;
+  before.clear();
   if (pos < old_size) {
     before.resize(static_cast<std::size_t>(std::min<std::uint64_t>(n, old_size - pos)));
     if (map_ && pos + before.size() <= size_) {

@@ -68,6 +68,7 @@ private:
   std::size_t map_len_ = 0;   // may reach beyond the end of the file
   std::uint64_t size_ = 0;    // the file's length at opening, grown by our own writes
   bool wrote_mapped_ = false; // the modification time is then set on closing
+  std::string undo_;          // the bytes write_whole_at replaces, kept between calls
 };
 
 } // namespace talix
