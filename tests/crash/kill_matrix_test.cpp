@@ -16,6 +16,7 @@
 //   a program on that target removes it (safe_file's own tests).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -167,13 +168,14 @@ void check_left(const program_case& c, const fs::path& dir, const snapshot& befo
   }
   for (const auto& [a, b] : c.new_only_with)
     if (file_in(now, a) == file_in(after, a)) {
-      EXPECT_EQ(file_in(now, b), file_in(after, b)) << a << " is new, " << b << " is not";
+      EXPECT_TRUE(file_in(now, b) == file_in(after, b))
+          << a << " is new, " << b << " is not (" << shown(file_in(now, b)) << ")";
     }
   // Nothing else was touched.
   for (const auto& [name, bytes] : now) {
     if (std::none_of(c.files.begin(), c.files.end(),
                      [&](const watched& w) { return w.name == name; })) {
-      EXPECT_EQ(file_in(before, name), bytes) << name << " changed";
+      EXPECT_TRUE(file_in(before, name) == bytes) << name << " changed";
     }
   }
   for (const auto& [name, bytes] : before)
