@@ -492,33 +492,46 @@ void db_file::write_to_file(long pos, std::string_view bytes) {
 }
 
 void db_file::replace(std::string_view feld, std::string_view inhalt) {
-  const strlist* f = find(feld);
-  if (f && a_rec_ >= 1) {
+  replace_fields({{feld, std::string(inhalt)}});
+}
+
+void db_file::replace_fields(const std::vector<std::pair<std::string_view, std::string>>& changes) {
+  if (a_rec_ < 1) return;
+  // The whole record as the file holds it now, with the fields changed, in one write.
+  std::string record;
+  for (const auto& [feld, inhalt] : changes) {
+    const strlist* f = find(feld);
+    if (!f) continue;
+    if (record.empty()) {
+      record.assign(static_cast<std::size_t>(dbrecl_), ' ');
+      impl_->df.read_at(static_cast<std::uint64_t>(fpos_), record.data(), record.size());
+    }
     // Texts are left-aligned, numbers, dates and logicals right-aligned; too long is cut.
     const std::size_t len = static_cast<std::size_t>(f->laenge);
-    std::string value(inhalt.substr(0, len));
+    std::string value(std::string_view(inhalt).substr(0, len));
     if (value.size() < len) {
       const std::string fill(len - value.size(), ' ');
       value = f->typ == feldatr::Zeichenkette ? value + fill : fill + value;
     }
-    // The whole record as the file holds it now, with the field changed, in one write.
-    std::string record(static_cast<std::size_t>(dbrecl_), ' ');
-    impl_->df.read_at(static_cast<std::uint64_t>(fpos_), record.data(), record.size());
     record.replace(static_cast<std::size_t>(f->anfang), len, value);
-    write_to_file(fpos_, record);
   }
+  if (!record.empty()) write_to_file(fpos_, record);
   go_to(a_rec_);
 }
 
-void db_file::put_value(std::string_view feld, double value) {
+std::optional<std::string> db_file::value_text(std::string_view feld, double value) const {
   const strlist* f = find(feld);
-  if (!f || f->typ != feldatr::Zahlen) return;
+  if (!f || f->typ != feldatr::Zahlen) return std::nullopt;
   const std::optional<std::string> text = number_field_text(value, f->laenge, f->decims);
   if (!text)
     error(cp("Wert ") + format_fixed(value, f->laenge, 0) + cp(" passt nicht in das Feld ") +
           std::string(feld) + " (" + std::to_string(f->laenge) + cp(" Zeichen) von ") + path_ +
           place(feld));
-  replace(feld, *text);
+  return text;
+}
+
+void db_file::put_value(std::string_view feld, double value) {
+  if (const std::optional<std::string> text = value_text(feld, value)) replace(feld, *text);
 }
 
 void db_file::inc_reccount() {

@@ -31,6 +31,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace talix {
@@ -152,6 +153,14 @@ public:
   // the system may cut a write between pages when the process is killed). Nothing is written for
   // a name the table lacks, nor when there is no current record.
   void replace(std::string_view feld, std::string_view inhalt);
+  // replace for several fields of the current record at once (field name, text): the record goes
+  // to the file in one write call with all of them changed, so a program stopped at any moment
+  // leaves it with all of them old or all of them new. Names the table lacks are left out.
+  void replace_fields(const std::vector<std::pair<std::string_view, std::string>>& changes);
+  // The text put_value writes for the value into the number field `feld`; nullopt for other
+  // types and names the table lacks. A value that does not fit ends the program through error(),
+  // as in put_value.
+  std::optional<std::string> value_text(std::string_view feld, double value) const;
   // Writes a number, right-aligned with the field's decimals, into a number field; does nothing
   // for other types or names the table lacks. A value too wide for the field loses decimals
   // until it fits; one that does not fit even without decimals ends the program through error().

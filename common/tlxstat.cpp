@@ -227,7 +227,7 @@ void status_schreiben(std::string_view name, const statrec& s, int& n) {
   // numbers from 1 on.
   if (l == 0) {
     const std::array<std::uint8_t, status_element_size> element0{};
-    f.write_at(0, element0.data(), element0.size());
+    f.write_whole_at(0, element0.data(), element0.size());
     l = 1;
   }
   // Check everything before the first write, so a refused append leaves the file as it was.
@@ -250,12 +250,13 @@ void status_schreiben(std::string_view name, const statrec& s, int& n) {
   std::array<std::uint8_t, status_element_size> bytes{};
   encode_status(e, bytes.data());
   // The new element goes first, the link to it second: a stop in between leaves a complete
-  // chain and one element that continues nothing.
-  f.write_at(static_cast<std::uint64_t>(l) * status_element_size, bytes.data(), bytes.size());
+  // chain and one element that continues nothing. Each is one write that a full disk leaves
+  // undone rather than cut, so the catalog never ends in a piece of an element.
+  f.write_whole_at(static_cast<std::uint64_t>(l) * status_element_size, bytes.data(), bytes.size());
   if (n > 0) {
     put_int16(predecessor.bytes.data() + 2, l);
-    f.write_at(static_cast<std::uint64_t>(n) * status_element_size, predecessor.bytes.data(),
-               predecessor.bytes.size());
+    f.write_whole_at(static_cast<std::uint64_t>(n) * status_element_size, predecessor.bytes.data(),
+                     predecessor.bytes.size());
   }
   n = l;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace talix {
 
@@ -29,6 +30,15 @@ public:
   std::size_t read_some_at(std::uint64_t pos, void* buffer, std::size_t n) const;
   // Writes exactly n bytes at pos; failure (disk full included) is run-time error 101.
   void write_at(std::uint64_t pos, const void* buffer, std::size_t n);
+  // write_at for one change that must stay whole (a record, a catalog element): when the system
+  // takes only part of the bytes (a full disk, a file size limit), the file is put back as it
+  // was before run-time error 101 ends the run, so it never holds a piece of the change.
+  void write_whole_at(std::uint64_t pos, const void* buffer, std::size_t n);
+  // The heart of write_whole_at for a caller that has the old state at hand: `before` holds the
+  // bytes the write replaces (those of them below the end of the file), `old_size` the file's
+  // length before the write. Returns false after putting them back when the write failed.
+  bool write_or_restore(std::uint64_t pos, const void* buffer, std::size_t n,
+                        std::string_view before, std::uint64_t old_size);
   std::uint64_t size() const;
   void truncate(std::uint64_t length);
   // Forces the written data to the disk.

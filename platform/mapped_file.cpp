@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "process.h"
+#include "write_fault.h"
 
 namespace talix {
 
@@ -156,6 +157,7 @@ void mapped_file::write_at(std::uint64_t pos, const void* buffer, std::size_t n)
   if (!writable_) io_error(io_code::access_denied, shown_);
   const std::uint64_t end = pos + n;
   if (map_ && end <= size_) {
+    before_disk_change();
     if (!mapped_copy(map_ + pos, buffer, n)) io_error(io_code::disk_write, shown_);
     wrote_mapped_ = true;
     return;
@@ -169,8 +171,24 @@ void mapped_file::write_at(std::uint64_t pos, const void* buffer, std::size_t n)
 
 void mapped_file::write_whole_at(std::uint64_t pos, const void* buffer, std::size_t n) {
   if (!writable_) io_error(io_code::access_denied, shown_);
-  file_.write_at(pos, buffer, n);
   const std::uint64_t end = pos + n;
+  // What a write the system takes only in part must put back: the bytes it replaces (from the
+  // mapping where it holds them, which costs no call) and, for a write beyond our end, the
+  // file's length as it is now (another program may have made it longer).
+  const std::uint64_t old_size = end > size_ ? file_.size() : size_;
+  std::string& before = undo_;
+  before.clear();
+  if (pos < old_size) {
+    before.resize(static_cast<std::size_t>(std::min<std::uint64_t>(n, old_size - pos)));
+    if (map_ && pos + before.size() <= size_) {
+      if (!mapped_copy(before.data(), map_ + pos, before.size()))
+        io_error(io_code::disk_read, shown_);
+    } else {
+      file_.read_at(pos, before.data(), before.size());
+    }
+  }
+  if (!file_.write_or_restore(pos, buffer, n, before, old_size))
+    io_error(io_code::disk_write, shown_);
   if (end > size_) {
     size_ = end;
     if (map_ && end > map_len_) map_file();

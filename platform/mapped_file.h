@@ -46,7 +46,9 @@ public:
 
   // Writes n bytes at pos with one system call, never by a copy into the mapping, so a process
   // stopped at any moment leaves the bytes either all old or all new. The mapping sees them at
-  // once (it shares the page cache). Failures as for write_at.
+  // once (it shares the page cache). A write the system takes only in part (a full disk, a file
+  // size limit) is undone before the run-time error, so the bytes stay old (bin_file's
+  // write_whole_at). Failures as for write_at.
   void write_whole_at(std::uint64_t pos, const void* buffer, std::size_t n);
 
   // The file's length at opening, grown by this object's own writes.
@@ -66,6 +68,7 @@ private:
   std::size_t map_len_ = 0;   // may reach beyond the end of the file
   std::uint64_t size_ = 0;    // the file's length at opening, grown by our own writes
   bool wrote_mapped_ = false; // the modification time is then set on closing
+  std::string undo_;          // the bytes write_whole_at replaces, kept between calls
 };
 
 } // namespace talix

@@ -14,7 +14,9 @@
 #include <unordered_set>
 #include <utility>
 
+#include "binfile.h"
 #include "process.h"
+#include "write_fault.h"
 
 namespace talix {
 
@@ -113,6 +115,7 @@ int create_code(int err) {
 // Writes all n bytes, going on after short writes; false when the system refuses more.
 bool write_all(int fd, const char* data, std::size_t n) {
   while (n > 0) {
+    before_disk_change();
     const ssize_t put = ::write(fd, data, n);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
@@ -243,6 +246,7 @@ bool safe_file::finish() {
   if (error_ != 0 || fd_ < 0) return false;
   if (synced_) return true;
   if (!flush_buffer()) return false;
+  before_disk_change();
   if (::fsync(fd_) != 0) {
     fail(io_code::disk_write);
     return false;
@@ -266,6 +270,7 @@ bool safe_file::finish_together(const std::vector<safe_file*>& files) {
       systems.emplace_back(st.st_dev, f->fd_);
   }
   for (const auto& [device, fd] : systems) {
+    before_disk_change();
     if (::syncfs(fd) != 0) continue;
     for (auto& [f, file_device] : pending)
       if (file_device == device) f->synced_ = true;
@@ -283,6 +288,7 @@ void safe_file::sync_folders_of(const std::vector<std::string>& paths) {
     done.push_back(folder);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
+    before_disk_change();
     ::fsync(fd);
     ::close(fd);
   }
@@ -296,6 +302,7 @@ bool safe_file::commit(folder_sync sync) {
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
   }
+  if (ok) before_disk_change();
   if (ok && ::rename(temp_.c_str(), target_.c_str()) != 0) {
     fail(io_code_from_errno(errno, io_code::disk_write));
     ok = false;
@@ -309,6 +316,28 @@ bool safe_file::commit(folder_sync sync) {
   set_live(temp_, false);
   if (sync == folder_sync::now) sync_folders_of({target_});
   return true;
+}
+
+int safe_file::keep_as(const std::string& from, const std::string& to) {
+  if (::link(from.c_str(), to.c_str()) == 0) return 0;
+  const int err = errno;
+  if (err != EPERM && err != EXDEV && err != EOPNOTSUPP && err != ENOSYS && err != EMLINK)
+    return io_code_from_errno(err, io_code::access_denied);
+  int code = 0;
+  const auto source = bin_file::open(from, bin_file::mode::read, &code);
+  if (!source) return code;
+  auto copy = safe_file::open(to, &code);
+  if (!copy) return code;
+  std::string block(buffer_size, '\0');
+  for (std::uint64_t at = 0;;) {
+    const std::size_t got = source->read_some_at(at, block.data(), block.size());
+    if (got == 0) break;
+    if (!copy->write(std::string_view(block.data(), got))) break;
+    at += got;
+  }
+  struct stat st {};
+  if (::stat(from.c_str(), &st) == 0) ::fchmod(copy->fd_, st.st_mode & 07777);
+  return copy->commit() ? 0 : copy->error_code();
 }
 
 void safe_file::discard() noexcept {

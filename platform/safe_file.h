@@ -58,6 +58,12 @@ public:
   // Drops the new content: the temporary file is removed, the target stays as it was.
   void discard() noexcept;
 
+  // Gives the file `from` the second name `to` (host paths; `to` must not exist yet), so that its
+  // content stays there when a new content is committed over `from`: a hard link where the file
+  // system has them, else a copy made as a safe_file. Returns 0, or the classic run-time code
+  // of the failure.
+  static int keep_as(const std::string& from, const std::string& to);
+
   // The classic run-time code of the first failure (101 for a failed write), 0 when none.
   int error_code() const { return error_; }
   bool committed() const { return committed_; }

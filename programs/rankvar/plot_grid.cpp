@@ -27,17 +27,11 @@ void say(std::string_view utf8) {
   con().writeln(cp(utf8));
 }
 
-// Deletes or renames a file; a failure is a run-time error naming the file.
+// Deletes a file; a failure is a run-time error naming the file.
 void remove_file(const std::string& name) {
   std::error_code ec;
   if (!std::filesystem::remove(resolve_path(name), ec) && ec)
     io_error(io_code_from_errno(ec.value(), io_code::access_denied), name);
-}
-
-void rename_file(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  std::filesystem::rename(resolve_path(from), resolve_path(to), ec);
-  if (ec) io_error(io_code_from_errno(ec.value(), io_code::access_denied), from);
 }
 
 } // namespace
@@ -82,7 +76,13 @@ std::string grr_base(std::string_view datname) {
 void grdat(const plot_grid& liste, std::string_view datname) {
   const std::string base = grr_base(datname);
   const std::string grr = base + ".grr", bak = base + ".bak";
-  if (file_exists(grr)) {
+  // The new plot file is complete on the disk before the old one is touched, and the old one
+  // becomes the .bak under a second name instead of being moved away: at every moment the .grr
+  // is the old or the whole new file, and a run that fails keeps the old one.
+  int code = 0;
+  auto file = safe_file::open(resolve_path(grr), &code);
+  if (file && !(file->write(grr_text(liste)) && file->finish())) code = file->error_code();
+  if (code == 0 && file_exists(grr)) {
     say("Datei " + grr + " existiert bereits. Sie wird in");
     say(bak + " umbenannt und danach eine neue Datei ");
     say(grr + " angelegt. Eine eventuell vorhandene alte");
@@ -91,11 +91,10 @@ void grdat(const plot_grid& liste, std::string_view datname) {
       remove_file(bak);
       say("Alte Datei " + bak + " wurde gelöscht.");
     }
-    rename_file(grr, bak);
+    if (const int kept = safe_file::keep_as(resolve_path(grr), resolve_path(bak)); kept != 0)
+      io_error(kept, bak);
   }
-  int code = 0;
-  auto file = safe_file::open(resolve_path(grr), &code);
-  if (file && !(file->write(grr_text(liste)) && file->commit())) code = file->error_code();
+  if (code == 0 && !file->commit()) code = file->error_code();
   if (code != 0) {
     {
       const failure_output failing;

@@ -42,8 +42,10 @@ std::string grr_base(std::string_view datname);
 
 // grdat: writes the plot file of the variant list datname. An existing plot file is kept as
 // the .bak file (an older .bak is deleted), saying so. The new file is written beside its place
-// and moved there complete. When it cannot be written the program ends after "Fehler: Datei
-// <base> konnte nicht geöffnet werden" with the run-time code of the failure.
+// and moved there complete; the old one is kept as the .bak only once the new one is on the
+// disk, so the .grr is never missing. When it cannot be written the program ends after "Fehler:
+// Datei <base> konnte nicht geöffnet werden" with the run-time code of the failure, and the old
+// plot file and .bak stay as they were.
 void grdat(const plot_grid& liste, std::string_view datname);
 
 } // namespace talix::rankvar

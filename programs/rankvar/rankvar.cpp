@@ -1,6 +1,9 @@
 #include "rankvar.h"
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console.h"
 #include "cp437.h"
@@ -169,22 +172,31 @@ domtest_result domtest(std::string_view datname, std::string_view feldname, doub
     }
     const std::string vglvar = liste.get_string("VARIANTE");
     if (liste.is_field("DOMINANZ")) {
-      if (liste.is_field("SUMME")) liste.put_value("SUMME", w_summe(table_of(vglvar), feldname));
+      // SUMME and the final DOMINANZ go into the record with one write after the tests: a run
+      // stopped in between leaves the record as it was, never with the sum alone or with the
+      // "0" of a degree that a later degree would have overruled.
+      std::vector<std::pair<std::string_view, std::string>> changes;
+      if (liste.is_field("SUMME"))
+        if (auto summe = liste.value_text("SUMME", w_summe(table_of(vglvar), feldname)))
+          changes.emplace_back("SUMME", std::move(*summe));
+      std::optional<std::string> dominanz;
       for (int j = 1; j <= 3; ++j) {
         const int e = stdmtest(table_of(stdvar), table_of(vglvar), feldname, x0, klbreite, j);
         if (e == dominance::none) {
-          liste.replace("DOMINANZ", "0");
+          dominanz = "0";
           continue;
         }
         if (e == dominance::standard_dominates) {
-          liste.replace("DOMINANZ", "-" + std::to_string(j));
+          dominanz = "-" + std::to_string(j);
         } else if (e == dominance::variant_dominates) {
-          liste.replace("DOMINANZ", "+" + std::to_string(j));
+          dominanz = "+" + std::to_string(j);
         } else {
           ++result.unranked;
         }
         break;
       }
+      if (dominanz) changes.emplace_back("DOMINANZ", std::move(*dominanz));
+      liste.replace_fields(changes);
     } else {
       // Not fatal: the variant goes on into the plot.
       variant_without(i, "ohne Feld DOMINANZ");

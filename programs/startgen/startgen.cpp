@@ -150,8 +150,10 @@ int run(const std::vector<std::string>& args) {
   check_pointer_field(fda, "STATUSEND", next);
   int n = -1;
   status_schreiben(catalog, s.ks, n);
-  fda.put_value("STATUSANF", n);
-  fda.put_value("STATUSEND", n);
+  // Both pointers in one write of the record: a run stopped in between would leave the field
+  // with a chain start and a chain end that belong to different chains.
+  fda.replace_fields({{"STATUSANF", *fda.value_text("STATUSANF", n)},
+                      {"STATUSEND", *fda.value_text("STATUSEND", n)}});
   con().report(cp("STARTGEN: Status ") + std::to_string(n) + cp(" für Schlag ") + cl.schlag +
                cp(" an ") + catalog + cp(" angehängt"));
   return 0;

@@ -217,4 +217,46 @@ TEST(SafeFile, RefusesAFolderAsTargetAndAMissingFolder) {
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"sub"});
 }
 
+// keep_as keeps a file's content under a second name while a new content replaces it; a name
+// that is taken already is refused.
+TEST(SafeFile, KeepAsKeepsTheOldContentUnderASecondName) {
+  scratch_dir dir;
+  write_file(dir / "t.grr", "old plot");
+  ASSERT_EQ(safe_file::keep_as(dir / "t.grr", dir / "t.bak"), 0);
+  safe_file f = open_for(dir / "t.grr");
+  ASSERT_TRUE(f.write("new plot") && f.commit());
+  EXPECT_EQ(read_file(dir / "t.bak"), "old plot");
+  EXPECT_EQ(read_file(dir / "t.grr"), "new plot");
+  EXPECT_EQ(safe_file::keep_as(dir / "t.grr", dir / "t.bak"), io_code::access_denied);
+  EXPECT_EQ(safe_file::keep_as(dir / "none.grr", dir / "none.bak"), io_code::file_not_found);
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"t.bak", "t.grr"}));
+}
+
+// Where the second name lies on another file system (no hard link possible), the content is
+// copied, in several blocks, with its permissions.
+TEST(SafeFile, KeepAsCopiesAcrossFileSystems) {
+  scratch_dir dir;
+  const fs::path other = "/dev/shm";
+  struct stat here {
+  }, there{};
+  if (::stat(dir.path().c_str(), &here) != 0 || ::stat(other.c_str(), &there) != 0 ||
+      here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system at " << other;
+  std::string content;
+  for (int i = 0; content.size() < 200 * 1024; ++i)
+    content += "line " + std::to_string(i) + "\r\n";
+  write_file(dir / "t.grr", content);
+  ASSERT_EQ(::chmod((dir / "t.grr").c_str(), 0640), 0);
+  const std::string copy = (other / ("talix-keep-" + std::to_string(::getpid()) + ".bak")).string();
+  ASSERT_EQ(safe_file::keep_as(dir / "t.grr", copy), 0);
+  EXPECT_EQ(read_file(copy), content);
+  struct stat st {};
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  for (const auto& e : fs::directory_iterator(other))
+    EXPECT_FALSE(
+        safe_file::temporary_of(e.path().filename().string(), fs::path(copy).filename().string()));
+  fs::remove(copy);
+}
+
 } // namespace

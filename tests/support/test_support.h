@@ -45,6 +45,13 @@ run_result run_program(const std::string& name, const std::vector<std::string>& 
                        const std::string& dir, const std::string& input = {},
                        const std::vector<std::string>& env = {});
 
+// run_program on a full disk: the program may not make any file longer than `max_bytes`, as
+// under `ulimit -f`, and starts with the default action for SIGXFSZ, as a shell starts it. The
+// limit is set in the program's process alone, and its standard output and error come through
+// pipes, so what it says about the failure is not cut by the limit. Standard input is empty.
+run_result run_program_on_full_disk(const std::string& name, const std::vector<std::string>& args,
+                                    const std::string& dir, unsigned long max_bytes);
+
 // Runs `action` with a fresh virtual console on which `keys` are typed ahead. Returns the exit
 // code the action ended the program with (-1 when it returned) and the console text (code page
 // 437).
