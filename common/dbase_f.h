@@ -176,6 +176,9 @@ public:
   // table_faulty for anything wrong inside it. For a table opened with table_errors::raise,
   // throws table_error(message) instead and shows nothing.
   [[noreturn]] void error(std::string_view message, int code = table_faulty) const;
+  // The second line of a table error about a value: field, record and DATUM where the table
+  // has one; it starts with the line end.
+  std::string place(std::string_view feld) const;
 
   long reccount() const { return reccount_; }
   long fieldcount() const { return static_cast<long>(fields_.size()); }
@@ -191,9 +194,6 @@ public:
 
 private:
   const strlist* find(std::string_view feld) const;
-  // The second line of a table error about a value: field, record and DATUM where the table
-  // has one; it starts with the line end.
-  std::string place(std::string_view feld) const;
   void analyse_header();
   void write_to_file(long pos, std::string_view bytes);
   struct impl;

@@ -145,4 +145,13 @@ std::string folder_names::path_of(std::string_view name) const {
   return prefix_ + wanted;
 }
 
+bool is_plain_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 } // namespace talix

@@ -17,6 +17,12 @@ std::string join_path(std::string_view dir, std::string_view name);
 
 bool file_exists(std::string_view name);
 
+// Whether `name` names a file within a folder and nothing more: not empty, no separator ('/' or
+// '\\'), no drive (':'), not "." or "..", no control byte. A name a program takes from a table and
+// turns into the name of a file it creates must be such a name, so that no table can make it
+// write outside the folder it was given.
+bool is_plain_file_name(std::string_view name);
+
 // The names of one folder, read once, resolved as resolve_path resolves the last component of a
 // path: an exact name wins, else the first name in byte order that matches without regard to
 // case, else the name as given. For a program that makes many files in one folder, where

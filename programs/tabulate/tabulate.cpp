@@ -17,7 +17,6 @@ namespace talix::tabulate {
 
 namespace {
 
-
 // The header of every value table, byte for byte: version 3, last change 96-11-09, no records,
 // header length 65, record length 13, the field WERT (N, address 1, length 12, 5 decimals).
 constexpr std::array<unsigned char, 65> value_table_header{
@@ -125,6 +124,11 @@ int run(const std::vector<std::string>& args) {
   if (!liste.is_field("VARIANTE")) liste.error(liste.path() + " hat kein Feld VARIANTE");
   do {
     const std::string name = trimm(liste.get_string("VARIANTE"));
+    // The name becomes the name of the value table written here: a name with a folder in it
+    // would put the table elsewhere.
+    if (!is_plain_file_name(name))
+      liste.error(cp("Variante ") + name + cp(" ist kein Dateiname ohne Ordner") +
+                  liste.place("VARIANTE"));
     const reslt_obj result(path, name + ".res", trimm(characteristic));
     col2dbf(result, name + ".dbf", characteristic);
   } while (liste.skip());

@@ -70,3 +70,28 @@ TEST(FolderNames, ResolveNamesInOneFolderAsResolvePathDoes) {
   EXPECT_EQ(folder_names("").path_of("X.TXT"), "X.TXT");
   EXPECT_EQ(folder_names(base + "/none/").path_of("a.txt"), base + "/none/a.txt");
 }
+
+TEST(PlainFileName, OnlyANameWithinAFolder) {
+  const struct {
+    std::string name;
+    bool plain;
+  } cases[] = {
+      {"VAR1", true},
+      {"N 120.x", true},
+      {"Müller", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"../x", false},
+      {"a/b", false},
+      {"SUB\\VAR", false},
+      {"/tmp/x", false},
+      {"C:VAR", false},
+      {"a\x1b[2J", false},
+      {std::string("a\0b", 3), false},
+      {"a\x7f", false},
+      {"...", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(talix::is_plain_file_name(c.name), c.plain) << '"' << c.name << '"';
+}

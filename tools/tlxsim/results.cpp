@@ -100,6 +100,10 @@ int write_results(const std::string& dpath, const std::string& list, int first, 
     if (v.name.empty())
       throw std::runtime_error("record " + std::to_string(r) + " of " + t.path() +
                                " names no variant");
+    // The name becomes a file name beside the list; a folder in it would write elsewhere.
+    if (!is_plain_file_name(v.name))
+      throw std::runtime_error("record " + std::to_string(r) + " of " + t.path() + ": variant " +
+                               v.name + " is no file name without a folder");
     v.ndueng = optional_number(t, "NDUENG");
     v.bereg = optional_number(t, "BEREG");
     const std::string name = dpath + v.name + ".res";

@@ -37,9 +37,7 @@ TEST(value_table, the_exact_header_then_one_record_per_value_and_the_end_byte) {
 }
 
 TEST(value_table, a_value_too_wide_for_the_field_is_a_table_error) {
-  const test::ending e = test::run_to_end([] {
-    value_table({1, 1e13}, "VAR1.dbf");
-  });
+  const test::ending e = test::run_to_end([] { value_table({1, 1e13}, "VAR1.dbf"); });
   EXPECT_EQ(e.code, 18);
   EXPECT_EQ(to_utf8(test::failure_transcript()),
             "Fehler: Wert 10000000000000 passt nicht in das Feld WERT (12 Zeichen) von VAR1.dbf");
@@ -190,6 +188,36 @@ TEST(tabulate_run, failures_end_with_their_message_and_code_tables_written_befor
        5,
        "",
        true},
+      // Names from the list become names of files written here: a folder in one is refused
+      // before anything of that variant is read or written.
+      {"a variant name that climbs out of the folder",
+       [](const data_folder& d) {
+         d.write_list({"VAR1", "../VAR2"});
+       },
+       {"Ertrag", "<daten>/"},
+       18,
+       "Fehler: Variante ../VAR2 ist kein Dateiname ohne Ordner\nFeld VARIANTE, Datensatz 2",
+       true},
+      {"an absolute variant name",
+       [](const data_folder& d) {
+         d.write_list({"VAR1", "/tmp/VAR2"});
+       },
+       {"Ertrag", "<daten>/"},
+       18,
+       "Fehler: Variante /tmp/VAR2 ist kein Dateiname ohne Ordner\nFeld VARIANTE, Datensatz 2",
+       true},
+      {"a variant name with a DOS folder",
+       [](const data_folder& d) { d.write_list({"SUB\\VAR2"}); },
+       {"Ertrag", "<daten>/"},
+       18,
+       "Fehler: Variante SUB\\VAR2 ist kein Dateiname ohne Ordner\nFeld VARIANTE, Datensatz 1",
+       false},
+      {"an empty variant name",
+       [](const data_folder& d) { d.write_list({"   "}); },
+       {"Ertrag", "<daten>/"},
+       18,
+       "Fehler: Variante  ist kein Dateiname ohne Ordner\nFeld VARIANTE, Datensatz 1",
+       false},
       {"no characteristic",
        [](const data_folder&) {},
        {},
@@ -225,6 +253,8 @@ TEST(tabulate_run, failures_end_with_their_message_and_code_tables_written_befor
     }
     EXPECT_EQ(std::filesystem::exists(d.out + "/VAR1.dbf"), r.var1_written) << r.what;
     EXPECT_EQ(read_file(d.out + "/VAR2.dbf"), "alt") << r.what;
+    EXPECT_FALSE(std::filesystem::exists(d.dir / "VAR2.dbf")) << r.what;
+    EXPECT_FALSE(std::filesystem::exists("/tmp/VAR2.dbf")) << r.what;
   }
 }
 
