@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <unordered_map>
 #include <utility>
 
 #include "clock.h"
+#include "codepage.h"
 #include "console.h"
 #include "cp437.h"
 #include "dospath.h"
@@ -29,6 +32,9 @@ constexpr unsigned char line_feed_end = 0x0A; // ends it in tables of some older
 constexpr int header_length_word = 8;         // dBase III: where the header length is kept
 constexpr unsigned char end_of_file = 0x1A;   // follows the last record
 constexpr long max_name = 16;                 // characters collected for a field name
+constexpr int language_driver = 29;           // dBase III: the code page mark (LDID)
+constexpr unsigned char ldid_cp437 = 0x01;    // the mark of the tables we make
+constexpr std::size_t max_cpg = 256;          // bytes of a .cpg file that can name a code page
 
 // Where the header keeps its parts, by version byte.
 struct header_layout {
@@ -94,6 +100,27 @@ std::optional<double> field_number(std::string_view t) {
     return parse_number(t);
   const double value = static_cast<double>(mantissa) / pow10[decimals];
   return negative ? -value : value;
+}
+
+// The .cpg file that goes with the table at the host path `table`: the same name with the
+// extension .cpg (found in any case, like every name).
+std::string cpg_name(const std::string& table) {
+  const std::size_t slash = table.rfind('/');
+  const std::size_t dot = table.rfind('.');
+  const bool has_extension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return resolve_path((has_extension ? table.substr(0, dot) : table) + ".cpg");
+}
+
+// The code page the .cpg file beside the table names; nullopt when there is none, it cannot be
+// read or its text names no code page we know.
+std::optional<code_page> cpg_code_page(const std::string& table) {
+  std::ifstream in(cpg_name(table), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text(max_cpg, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return code_page_of_cpg(text);
 }
 
 // The header of a table we make (dBase III, no memo).
@@ -255,6 +282,7 @@ void db_file::create(std::string_view name, const std::vector<field_spec>& field
   put32(out, 4, static_cast<std::uint32_t>(records.size()));
   put16(out, 8, static_cast<std::uint32_t>(header_length));
   put16(out, 10, static_cast<std::uint32_t>(record_length));
+  out[language_driver] = static_cast<char>(ldid_cp437);
   for (std::size_t k = 0; k < fields.size(); ++k) {
     const std::size_t at = header_size + descriptor_size * k;
     const field_spec& f = fields[k];
@@ -291,6 +319,15 @@ void db_file::create(std::string_view name, const std::vector<field_spec>& field
   auto file = safe_file::open(host, &code);
   if (!file) io_error(code, shown);
   if (!file->write(out) || !file->commit()) io_error(file->error_code(), shown);
+
+  // A .cpg file left beside the name described the table replaced; it now names code page 437,
+  // or it would make the new table's texts read in the old one's code page.
+  std::error_code ignored;
+  if (const std::string cpg = cpg_name(host); std::filesystem::exists(cpg, ignored)) {
+    auto mark = safe_file::open(cpg, &code);
+    if (!mark) io_error(code, cpg);
+    if (!mark->write("437") || !mark->commit()) io_error(mark->error_code(), cpg);
+  }
 }
 
 void db_file::analyse_header() {
@@ -372,6 +409,10 @@ void db_file::analyse_header() {
           cp(" Datensätze angegeben, ") + std::to_string(whole) + cp(" vorhanden)"));
   reccount_ = static_cast<long>(header_count);
 
+  unsigned char ldid = 0;
+  if (version == 3) impl_->df.read_at(language_driver, &ldid, 1);
+  learn_code_page(ldid);
+
   impl_->first_of_name.resize(fields_.size());
   for (std::size_t k = 0; k < fields_.size(); ++k)
     impl_->first_of_name[k] = impl_->by_name.emplace(fields_[k].name, k).second;
@@ -399,9 +440,28 @@ bool db_file::go_to(long rno) {
   const auto len = static_cast<std::size_t>(dbrecl_);
   buffer_.resize(len);
   impl_->df.read_at(static_cast<std::uint64_t>(pos), buffer_.data(), len);
+  if (code_page_ != code_page::cp437) texts_to_cp437();
   fpos_ = pos;
   a_rec_ = rno;
   return true;
+}
+
+void db_file::learn_code_page(unsigned char ldid) {
+  if (const auto page = cpg_code_page(resolve_path(path_)))
+    code_page_ = *page;
+  else
+    code_page_ = code_page_of_ldid(ldid).value_or(code_page::cp437);
+}
+
+void db_file::texts_to_cp437() {
+  for (const strlist& f : fields_) {
+    if (f.typ != feldatr::Zeichenkette) continue;
+    const auto at = static_cast<std::size_t>(f.anfang);
+    const auto len = static_cast<std::size_t>(f.laenge);
+    std::string text = to_cp437(std::string_view(buffer_).substr(at, len), code_page_);
+    text.resize(len, ' '); // UTF-8 needs more bytes than code page 437 for the same text
+    buffer_.replace(at, len, text);
+  }
 }
 
 bool db_file::skip() {
@@ -512,6 +572,12 @@ void db_file::replace_fields(const std::vector<std::pair<std::string_view, std::
     if (value.size() < len) {
       const std::string fill(len - value.size(), ' ');
       value = f->typ == feldatr::Zeichenkette ? value + fill : fill + value;
+    }
+    // Texts go into the table's code page; UTF-8 may need more bytes, and what no longer fits
+    // is cut before the first character that does not fit whole.
+    if (f->typ == feldatr::Zeichenkette && code_page_ != code_page::cp437) {
+      value = std::string(utf8_prefix(from_cp437(value, code_page_), len));
+      value.resize(len, ' ');
     }
     record.replace(static_cast<std::size_t>(f->anfang), len, value);
   }

@@ -22,10 +22,23 @@
 //   longer be read (another program made the file shorter) or written is a run-time error (100,
 //   101).
 //
+// Code pages: the texts of character fields are code page 437 inside the programs. A table may
+// say that its texts are in another code page: by a .cpg file beside it (same name, extension
+// .cpg in any case, text such as "UTF-8", "1252" or "850"), or by its language driver byte at
+// header offset 29 (0x01 code page 437, 0x02 code page 850, 0x03 and 0x57 code page 1252); the
+// .cpg file wins when both name a code page we know. Character fields of such a table are
+// converted to code page 437 when a record is read, filled with blanks to their length, and back
+// to the table's code page when written; characters without a place in the other code page
+// become '?'. A UTF-8 text too long for its field is cut at a character boundary, as too long
+// texts are cut. Number, date and logical fields are never converted. A table without a mark, or
+// with a mark we do not know, is code page 437.
+//
 // How tables are made: db_file::create writes a dBase III table (version byte 3, no memo) whose
 // header words agree with what the reader computes: the header length is 32 + 32 per field + 1,
-// the record length 1 + the field lengths, the record count has 32 bits. The table is written
-// through safe_file, so a table of that name is replaced as a whole or not at all.
+// the record length 1 + the field lengths, the record count has 32 bits. It carries the code
+// page 437 mark (language driver byte 0x01), so other programs show its umlauts without being
+// told. The table is written through safe_file, so a table of that name is replaced as a whole
+// or not at all.
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +46,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "codepage.h"
 
 namespace talix {
 
@@ -112,7 +127,8 @@ public:
   // when given, else the date of SOURCE_DATE_EPOCH when that is set, else today by the clock.
   // A layout or value it refuses throws table_error naming the file and the field or record,
   // before anything is written; a file that cannot be written is a run-time error (3, 5, 101),
-  // and the old table stays as it was.
+  // and the old table stays as it was. The table is marked code page 437; a .cpg file left beside
+  // the name by the table replaced is rewritten to say 437.
   static void create(std::string_view name, const std::vector<field_spec>& fields,
                      const std::vector<std::vector<std::string>>& records = {},
                      std::optional<table_date> date = std::nullopt);
@@ -191,11 +207,17 @@ public:
   const std::string& path() const { return path_; }
   // Whether the table was opened for writing (a write-protected table is opened for reading).
   bool writable() const;
+  // The code page the table's character fields are stored in (code page 437 without a mark).
+  code_page text_code_page() const { return code_page_; }
 
 private:
   const strlist* find(std::string_view feld) const;
   void analyse_header();
   void write_to_file(long pos, std::string_view bytes);
+  // The code page a .cpg file beside the table or the language driver byte names.
+  void learn_code_page(unsigned char ldid);
+  // The character fields of buffer_ as code page 437, each filled with blanks to its length.
+  void texts_to_cp437();
   struct impl;
   std::unique_ptr<impl> impl_; // file handle, mapping and name index
   std::string path_;           // the name as given, for messages
@@ -208,6 +230,7 @@ private:
   long reccount_ = 0;
   int dbase_version_ = 0;
   int anzahlptr_ = 4;
+  code_page code_page_ = code_page::cp437;
   std::string buffer_; // image of the current record; buffer_[0] is the deletion flag
 };
 

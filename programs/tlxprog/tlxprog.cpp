@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "auswert.h"
+#include "codepage.h"
 #include "console.h"
 #include "cp437.h"
 #include "dospath.h"
@@ -77,7 +78,8 @@ std::string job_file_name(const run_settings& rs) {
 void run_job(run_settings& rs) {
   rs.page_no = 0;
   const std::string job = job_file_name(rs);
-  const std::vector<job_entry> entries = read_job_list(open_or_abort(job));
+  // The menu shell writes job files in code page 437; one written in UTF-8 is read as such.
+  const std::vector<job_entry> entries = read_job_list(text_file_to_cp437(open_or_abort(job)));
 
   VAR_INIT(rs.dpath + "SYSDAT\\");
   parmspace& g = *vars().allg_parm;

@@ -35,9 +35,14 @@ std::string descriptor(const std::string& name, char type, int length, int decim
          bytes({length, decimals}) + std::string(14, '\0');
 }
 
+// Header bytes 12 to 31: zeros but for the code page 437 mark at 29.
+std::string reserved_437() {
+  return std::string(17, '\0') + bytes({0x01}) + std::string(2, '\0');
+}
+
 // The table above, dated 7 March 2024, written out by hand.
 std::string expected_table() {
-  std::string s = bytes({0x03, 124, 3, 7, 2, 0, 0, 0, 161, 0, 19, 0}) + std::string(20, '\0');
+  std::string s = bytes({0x03, 124, 3, 7, 2, 0, 0, 0, 161, 0, 19, 0}) + reserved_437();
   s += descriptor("NAME", 'C', 4, 0) + descriptor("WERT", 'N', 5, 1) +
        descriptor("DATUM", 'D', 8, 0) + descriptor("OK", 'L', 1, 0) + bytes({0x0D});
   s += " " + bytes({0x99}) + "l   12.520240307T";
@@ -70,7 +75,7 @@ TEST_F(dbase_f_create, writes_the_bytes_of_the_fixture_and_replaces_an_old_table
   // Without records: the header and the end mark.
   db_file::create(dir / "e.dbf", {{"N", 'N', 3, 0}}, {}, table_date{1999, 12, 31});
   EXPECT_EQ(read_file(dir / "e.dbf"), bytes({0x03, 99, 12, 31, 0, 0, 0, 0, 65, 0, 4, 0}) +
-                                          std::string(20, '\0') + descriptor("N", 'N', 3, 0) +
+                                          reserved_437() + descriptor("N", 'N', 3, 0) +
                                           bytes({0x0D, 0x1A}));
 
   // Without a date: SOURCE_DATE_EPOCH when set, else today by the clock.

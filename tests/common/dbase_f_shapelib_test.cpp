@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "codepage.h"
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
@@ -26,6 +27,12 @@ shp_table shp_open(const std::string& path) {
   return t;
 }
 
+// Text as shapelib's tables hold it: they are marked ANSI (language driver byte 0x57), code page
+// 1252.
+std::string ansi(std::string_view utf8) {
+  return from_cp437(cp(utf8), code_page::cp1252);
+}
+
 // NAME C(10), WERT N(8,2), ANZ N(5,0), DATUM D(8), OK L(1), made by shapelib.
 std::string make_weather_like(const scratch_dir& dir, int records) {
   const std::string path = dir / "peer.dbf";
@@ -37,7 +44,7 @@ std::string make_weather_like(const scratch_dir& dir, int records) {
   EXPECT_EQ(DBFAddNativeFieldType(t.get(), "DATUM", 'D', 8, 0), 3);
   EXPECT_EQ(DBFAddNativeFieldType(t.get(), "OK", 'L', 1, 0), 4);
   for (int r = 0; r < records; ++r) {
-    const std::string name = r == 0 ? cp("Größe") : "R" + std::to_string(r);
+    const std::string name = r == 0 ? ansi("Größe") : "R" + std::to_string(r);
     DBFWriteStringAttribute(t.get(), r, 0, name.c_str());
     DBFWriteDoubleAttribute(t.get(), r, 1, -1.5 + r * 0.25);
     DBFWriteIntegerAttribute(t.get(), r, 2, r % 100000);
@@ -56,7 +63,9 @@ protected:
 
 TEST_F(dbase_f_shapelib, reads_tables_that_shapelib_made) {
   const std::string path = make_weather_like(dir, 3);
+  ASSERT_EQ(test::read_file(path)[29], '\x57');
   db_file t(path);
+  EXPECT_EQ(t.text_code_page(), code_page::cp1252);
   EXPECT_EQ(t.reccount(), 3);
   EXPECT_EQ(t.fieldcount(), 5);
   EXPECT_EQ(t.is_field("WERT"), feldatr::Zahlen);
@@ -92,7 +101,7 @@ TEST_F(dbase_f_shapelib, shapelib_reads_what_db_file_changed) {
   ASSERT_TRUE(s);
   EXPECT_EQ(DBFGetRecordCount(s.get()), 4);
   EXPECT_EQ(DBFGetFieldCount(s.get()), 5);
-  EXPECT_EQ(std::string(DBFReadStringAttribute(s.get(), 1, 0)), cp("Öl"));
+  EXPECT_EQ(std::string(DBFReadStringAttribute(s.get(), 1, 0)), ansi("Öl"));
   EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(s.get(), 1, 1), 12.35);
   EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(s.get(), 2, 1), -1.0);
   EXPECT_EQ(std::string(DBFReadStringAttribute(s.get(), 3, 0)), "NEU");

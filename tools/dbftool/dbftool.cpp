@@ -43,6 +43,11 @@ create  writes a new table (version 3, no memo) with the fields of <layout> and 
 
 dump    writes the table as CSV in UTF-8: a first row of field names, then one row per
         record, blanks that fill the fields removed; a number field of '*' is empty. To standard output, or to <out.csv>.
+        Texts are read in the table's code page: the one a .cpg file beside it names (UTF-8,
+        1252, ISO-8859-1, 850, 437), else its language driver byte (0x01 437, 0x02 850,
+        0x03 and 0x57 1252), else code page 437.
+
+Tables made by create carry the code page 437 mark (language driver byte 0x01).
 
 Exit code: 0 done, 1 a file or value was refused, 2 wrong command line; a file that
 cannot be written ends with its run-time error (3 folder missing, 5 access denied, 101

@@ -71,6 +71,19 @@ TEST_F(Tlxprog, ReportFileHoldsEveryFieldByteForByte) {
                                                      "S__TEST.stc", "TEST.PXT"}));
 }
 
+// The job file written in UTF-8 (with its byte order mark, as some editors save it) prints the
+// report of its code page 437 twin.
+TEST_F(Tlxprog, AUtf8JobFilePrintsTheReportOfItsCodePage437Twin) {
+  const std::string utf8 = to_utf8(fixture::job_file());
+  ASSERT_NE(utf8, fixture::job_file());
+  for (const std::string& job : {utf8, "\xEF\xBB\xBF" + utf8}) {
+    write_file(dir / "JOB.PRO", job);
+    const auto r = test::run_program("tlxprog", {"job.pro", "test.pxt"}, dir.path().string());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "TEST.PXT"), fixture_file("TEST.PXT"));
+  }
+}
+
 TEST_F(Tlxprog, PrinterGetsPagesWithHeadersInUtf8) {
   const calendar_date before = today();
   const auto r = test::run_program("tlxprog", {"JOB.PRO", "prn"}, dir.path().string(), "",

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "codepage.h"
 #include "cp437.h"
 #include "dbftool.h"
 #include "test_support.h"
@@ -25,7 +26,7 @@ using shp_table = std::unique_ptr<DBFInfo, dbf_closer>;
 
 // What shapelib reads: the field names, then one row per record. A number field shapelib takes
 // for no value ('*' or blanks) is the empty text; every other value is its text, blanks around
-// it removed, converted from code page 437.
+// it removed, converted from code page 1252 (shapelib marks the tables it makes as ANSI).
 std::vector<std::vector<std::string>> shapelib_reading(const std::string& path) {
   shp_table t(DBFOpen(path.c_str(), "rb"));
   if (!t) {
@@ -47,11 +48,16 @@ std::vector<std::vector<std::string>> shapelib_reading(const std::string& path) 
       if (number && DBFIsAttributeNULL(t.get(), r, k))
         row.emplace_back();
       else
-        row.push_back(to_utf8(DBFReadStringAttribute(t.get(), r, k)));
+        row.push_back(to_utf8(to_cp437(DBFReadStringAttribute(t.get(), r, k), code_page::cp1252)));
     }
     rows.push_back(std::move(row));
   }
   return rows;
+}
+
+// Text as shapelib's tables hold it: code page 1252.
+std::string ansi(std::string_view utf8) {
+  return from_cp437(cp(utf8), code_page::cp1252);
 }
 
 // What the table tool's dump holds, cell by cell.
@@ -97,7 +103,7 @@ TEST(dbftool_shapelib, dumps_every_table_shapelib_reads_with_the_same_values) {
         DBFWriteNULLAttribute(t, r, 3);
       else
         DBFWriteDoubleAttribute(t, r, 3, r * 1.25);
-      DBFWriteStringAttribute(t, r, 4, r % 2 ? cp("Müncheberg").c_str() : "Dahlem, \"Ost\"");
+      DBFWriteStringAttribute(t, r, 4, r % 2 ? ansi("Müncheberg").c_str() : "Dahlem, \"Ost\"");
     }
   }));
 
@@ -142,6 +148,8 @@ TEST(dbftool_shapelib, dumps_every_table_shapelib_reads_with_the_same_values) {
   write_file(dir / "wetter_lf.dbf", lf);
   tables.push_back(dir / "wetter_lf.dbf");
 
+  // The mark of ANSI tables; the table tool reads their texts as 1252.
+  EXPECT_EQ(read_file(tables[0])[29], '\x57');
   for (const std::string& path : tables) {
     const auto expected = shapelib_reading(path);
     ASSERT_FALSE(expected.empty()) << path;

@@ -17,10 +17,10 @@ using test::scratch_dir;
 using test::write_file;
 
 // The table NAME C(4), WERT N(5,1) with the records ("Öl", "12.5") and ("AB", "-0.5"), dated
-// 7 March 2024, written out by hand.
+// 7 March 2024, marked code page 437, written out by hand.
 std::string expected_table() {
   std::string s = bytes({0x03, 124, 3, 7, 2, 0, 0, 0, 97, 0, 10, 0});
-  s += std::string(20, '\0');
+  s += std::string(17, '\0') + bytes({0x01}) + std::string(2, '\0'); // code page 437 mark
   s += "NAME" + std::string(7, '\0') + "C" + std::string(4, '\0') + bytes({4, 0});
   s += std::string(14, '\0');
   s += "WERT" + std::string(7, '\0') + "N" + std::string(4, '\0') + bytes({5, 1});
@@ -95,6 +95,31 @@ TEST(dbftool, create_writes_the_fixture_and_dump_reads_it_back) {
   const auto shown = run_program("dbftool", {"dump", "T.DBF"}, dir.path().string());
   EXPECT_EQ(shown.exit_code, 0) << shown.err;
   EXPECT_EQ(shown.out, "NAME,WERT\nÖl,12.5\nAB,-0.5\n");
+}
+
+// A table marked ANSI (as GIS programs write it) and one with a .cpg file saying UTF-8 dump their
+// umlauts right; the same bytes without a mark are code page 437.
+TEST(dbftool, dump_honours_the_code_page_marks) {
+  scratch_dir dir;
+  std::string ansi = expected_table();
+  ansi[29] = 0x57;
+  ansi[ansi.find('\x99')] = '\xD6'; // 1252 capital O umlaut
+  write_file(dir / "ansi.dbf", ansi);
+  std::string utf8 = expected_table();
+  utf8.replace(utf8.find('\x99'), 3, "\xC3\x96l");
+  write_file(dir / "utf8.dbf", utf8);
+  write_file(dir / "UTF8.CPG", "UTF-8\n");
+  std::string unmarked = ansi;
+  unmarked[29] = 0;
+  write_file(dir / "none.dbf", unmarked);
+
+  for (const auto& [table, out] : {std::pair{"ansi.dbf", "NAME,WERT\nÖl,12.5\nAB,-0.5\n"},
+                                   {"utf8.dbf", "NAME,WERT\nÖl,12.5\nAB,-0.5\n"},
+                                   {"none.dbf", "NAME,WERT\n╓l,12.5\nAB,-0.5\n"}}) {
+    const auto shown = run_program("dbftool", {"dump", table}, dir.path().string());
+    EXPECT_EQ(shown.exit_code, 0) << table << shown.err;
+    EXPECT_EQ(shown.out, out) << table;
+  }
 }
 
 // Number fields of '*' hold no value: the dump leaves them empty, like blank ones. Text fields
