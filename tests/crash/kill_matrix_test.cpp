@@ -62,10 +62,15 @@ snapshot take(const fs::path& dir) {
   return s;
 }
 
+// The files of a snapshot, all with one modification time: programs that compare times (catapply
+// refuses a list older than its catalog) see them as made together, whatever order they are
+// written in.
 void lay_out(const snapshot& s, const fs::path& dir) {
+  const auto moment = fs::file_time_type::clock::now();
   for (const auto& [name, bytes] : s) {
     fs::create_directories((dir / name).parent_path());
     write_file((dir / name).string(), bytes);
+    fs::last_write_time(dir / name, moment);
   }
 }
 
@@ -207,6 +212,15 @@ void startgen_inputs_with_catalog(const scratch_dir& d) {
   ASSERT_EQ(run_program("startgen", {"DB=TEST", "S=___20"}, d.path().string()).exit_code, 0);
 }
 
+void catapply_inputs(const scratch_dir& d) {
+  startgen_inputs_with_catalog(d);
+  ASSERT_EQ(run_program("startgen", {"DB=TEST", "S=___10"}, d.path().string()).exit_code, 0);
+  write_file(d / "JOB.PRO", "___10 LS1 TEST 2 0.1 4 -1.2 Feld 20\r\n"
+                            "___20 LS1 TEST 1 0.1 4 -1.2 Feld 20\r\n");
+  // The list of a compaction that swapped the two chains; it is newer than the catalog.
+  write_file(d / "CATALOG.$$$", " ___10,   1,   1\r\n ___20,   2,   2\r\n");
+}
+
 void tlxprog_inputs(const scratch_dir& d) {
   prog::fixture::build(d.path().string());
   write_file(d / "JOB.PRO", prog::fixture::job_file());
@@ -317,6 +331,12 @@ const std::vector<program_case>& cases() {
        {{"FDATEST.DBF", "S__TEST.stc"}},
        2000}, // the catalog holds 1770 bytes, the new element is cut
 
+      {"catapply",
+       "catapply",
+       {"DB=TEST", "JOB=JOB.PRO"},
+       catapply_inputs,
+       {{"FDATEST.DBF", kept::records}, {"JOB.PRO"}},
+       {}},
       {"TLXPROG", "tlxprog", {"JOB.PRO", "OUT.PXT"}, tlxprog_inputs, {{"OUT.PXT"}}, {}},
       // Records of 25 bytes from byte 161: the second one is cut within GLOB (bytes 205-210).
       {"SUNRAD", "sunrad", {"./", "W", "50.5"}, sunrad_inputs, {{"W.dbf", kept::records}}, {}, 208},

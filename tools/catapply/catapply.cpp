@@ -13,6 +13,7 @@
 #include "key_args.h"
 #include "numtext.h"
 #include "process.h"
+#include "safe_file.h"
 #include "text_util.h"
 
 namespace talix::catapply {
@@ -148,14 +149,19 @@ int run(const std::vector<std::string>& args) {
                 << "; left out" << std::endl;
       continue;
     }
-    fda.put_value("STATUSANF", c.first);
-    fda.put_value("STATUSEND", c.last);
+    // Both pointers in one write of the record, so a stopped run never leaves a field pointing
+    // into two chains.
+    fda.replace_fields({{"STATUSANF", *fda.value_text("STATUSANF", c.first)},
+                        {"STATUSEND", *fda.value_text("STATUSEND", c.last)}});
     ++updated;
   }
   if (job) {
-    std::ofstream out(resolve_path(*job_name), std::ios::binary | std::ios::trunc);
-    out << renumber_job(*job, list.chains);
-    if (!out) io_error(io_code::disk_write, *job_name);
+    // Written beside and moved into place: the old job file stays whole until the new one is.
+    int code = 0;
+    auto out = safe_file::open(resolve_path(*job_name), &code);
+    if (!out) io_error(code, *job_name);
+    if (!out->write(renumber_job(*job, list.chains)) || !out->commit())
+      io_error(out->error_code(), *job_name);
   }
   std::cout << "catapply: " << updated << " fields of " << to_utf8(fda.path()) << " updated"
             << (job ? ", " + *job_name + " renumbered" : std::string()) << std::endl;
