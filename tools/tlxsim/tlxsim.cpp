@@ -15,6 +15,7 @@
 #include "dbparm.h"
 #include "dospath.h"
 #include "field_id.h"
+#include "file_lock.h"
 #include "key_args.h"
 #include "numtext.h"
 #include "printout.h"
@@ -272,6 +273,13 @@ int simulate(const options& o) {
     ops_c = optional_number(fda, "OPS_C").value_or(0);
     ops_day = ordinal(opsdat->first, opsdat->second);
   }
+
+  // Runs for other fields of the database at the same time: this run's appends and STATUSEND
+  // updates hold the catalog lock, as STARTGEN's do, so no two runs take the same element numbers.
+  int lock_code = 0;
+  const std::optional<file_lock> lock =
+      file_lock::acquire(resolve_path(catalog), file_lock::missing::fail, &lock_code);
+  if (!lock) io_error(lock_code, catalog);
 
   // The element numbers to come must fit the STATUSEND field.
   const long days = target_day - start_day;

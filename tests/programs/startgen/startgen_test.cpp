@@ -353,8 +353,8 @@ TEST_F(startgen_test, program_with_lower_case_arguments_and_paths) {
 // processes run as an unprivileged user, so file permissions hold for them even under root.
 std::vector<int> start_together(const std::string& dir,
                                 const std::vector<std::vector<std::string>>& arg_lists,
-                                bool as_nobody = false) {
-  std::string exe = test::program_path("startgen");
+                                bool as_nobody = false, const std::string& program = "startgen") {
+  std::string exe = test::program_path(program);
   if (as_nobody) {
     // The build folder may lie where the unprivileged user cannot reach (a private temporary
     // folder); a copy in a folder of its own that everybody may enter is started instead.
@@ -459,6 +459,66 @@ TEST(startgen_parallel, eight_runs_at_once_lose_no_status) {
     }
     if (with_catalog) {
       EXPECT_EQ(element(cat, 1).info.schlag, "___10");
+    }
+  }
+}
+
+// The stand-in of the simulation model continuing the chains of eight fields at once: every
+// chain grows by its own weekly statuses, linked in order, and no element is taken twice.
+TEST(startgen_parallel, the_stand_in_continuing_eight_chains_at_once_loses_nothing) {
+  constexpr int fields = 8;
+  constexpr int per_field = 5; // up to 29 September 2023: weekly, and one on the last day
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    scratch_dir d;
+    soil_db data = default_db();
+    data.fields.resize(1);
+    for (int f = 2; f <= fields; ++f) {
+      data.fields.push_back(data.fields[0]);
+      data.fields.back().snr = f;
+    }
+    data.write(d.path().string());
+    std::vector<std::vector<std::string>> args;
+    for (int f = 1; f <= fields; ++f) {
+      const std::string schlag = "___" + std::to_string(f) + "0";
+      install_virtual_console();
+      try {
+        ASSERT_EQ(startgen::run({"DB=TEST", "S=" + schlag, "PTH=" + d.path().string()}), 0);
+      } catch (const process_end& e) {
+        FAIL() << "exit " << e.code();
+      }
+      args.push_back({"DB=TEST", "S=" + schlag, "BIS=20230929"});
+    }
+    for (const int code : start_together(d.path().string(), args, false, "tlxsim"))
+      EXPECT_EQ(code, 0);
+
+    const std::string cat = d / "S__TEST.stc";
+    ASSERT_EQ(fs::file_size(cat),
+              static_cast<std::uintmax_t>(1 + fields * (1 + per_field)) * status_element_size);
+    std::set<int> taken;
+    for (int f = 1; f <= fields; ++f) {
+      SCOPED_TRACE("field " + std::to_string(f));
+      const int anf = std::atoi(field_text(d / "FDATEST.DBF", f, "STATUSANF").c_str());
+      int k = std::atoi(field_text(d / "FDATEST.DBF", f, "STATUSEND").c_str());
+      // From the chain's end back to its start, one field's statuses, at most a week apart.
+      int length = 0;
+      int later_day = 0;
+      while (k != no_link && length <= per_field) {
+        EXPECT_TRUE(taken.insert(k).second) << "element " << k << " taken twice";
+        const status_element e = element(cat, k);
+        EXPECT_EQ(e.info.schlag, "___" + std::to_string(f) + "0");
+        if (later_day != 0) {
+          EXPECT_GE(later_day - e.info.tag, 1) << "element " << k;
+          EXPECT_LE(later_day - e.info.tag, 7) << "element " << k;
+        }
+        later_day = e.info.tag;
+        ++length;
+        if (e.vor == no_link) break;
+        EXPECT_EQ(element(cat, e.vor).next, k);
+        k = e.vor;
+      }
+      EXPECT_EQ(k, anf);
+      EXPECT_EQ(length, 1 + per_field);
     }
   }
 }
