@@ -1,7 +1,5 @@
 // DOS names resolved on this host, in a small folder tree of known names (upper, lower and mixed
 // case, a file and a folder of the same name apart from case).
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,12 +17,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   for (const char* file : {"DATEN/FDADEMO.DBF", "DATEN/SYSDAT/tlxaparm.dbf", "daten2/s__demo.stc",
                            "mixed", "Mixed/Job.PRO"})
     std::ofstream(root / file) << "x";
-  if (::chdir(root.c_str()) != 0) fuzz::property_failed("chdir failed");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view name(reinterpret_cast<const char*>(data), size);
+  const fuzz::in_scratch_folder here;
   const std::string host = resolve_path(name);
   fuzz::expect(host.find('\\') == std::string::npos, "a backslash left in a host path");
   fuzz::expect(!name.empty() || host.empty(), "an empty name resolved to something");

@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -60,6 +61,15 @@ const std::string& scratch_folder() {
     std::atexit(remove_scratch);
   }
   return *scratch;
+}
+
+in_scratch_folder::in_scratch_folder() : before_(::open(".", O_RDONLY | O_DIRECTORY)) {
+  if (before_ < 0 || ::chdir(scratch_folder().c_str()) != 0) property_failed("chdir failed");
+}
+
+in_scratch_folder::~in_scratch_folder() {
+  if (::fchdir(before_) != 0) property_failed("fchdir failed");
+  ::close(before_);
 }
 
 void silence_streams() {

@@ -37,6 +37,19 @@ private:
 // when the process ends normally.
 const std::string& scratch_folder();
 
+// While an object of this class lives the scratch folder is the current folder; the one before
+// comes back after it (libFuzzer names its corpus folders relative to that one).
+class in_scratch_folder {
+public:
+  in_scratch_folder();
+  ~in_scratch_folder();
+  in_scratch_folder(const in_scratch_folder&) = delete;
+  in_scratch_folder& operator=(const in_scratch_folder&) = delete;
+
+private:
+  int before_ = -1;
+};
+
 // Standard error of the C++ streams goes nowhere: run-time error lines would flood the fuzzer's
 // output. The sanitizers write to the file descriptor and are still seen.
 void silence_streams();
