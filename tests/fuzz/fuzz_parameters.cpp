@@ -1,5 +1,5 @@
 // The weather generator's parameter file (*.per), read with the checks of both readers. A set
-// that passes is written and read again; writing that reading gives the same bytes.
+// that passes is written and read again; that reading written and read once more is unchanged.
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,9 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string written = parameter_file_text(std::get<generator_parameters>(r));
     const parameter_reading again = parse_parameter_text(written, "FZ.per", reader);
-    if (const auto* p = std::get_if<generator_parameters>(&again))
-      fuzz::expect(parameter_file_text(*p) == written, "a written parameter file reads otherwise");
-    else
+    // Written values are rounded to their row's decimals once; writing and reading what was read
+    // gives the same values again (as numbers: "-0.0" from a small negative value reads as 0).
+    if (const auto* p = std::get_if<generator_parameters>(&again)) {
+      const parameter_reading third =
+          parse_parameter_text(parameter_file_text(*p), "FZ.per", reader);
+      const auto* q = std::get_if<generator_parameters>(&third);
+      fuzz::expect(q && *q == *p, "a written parameter file reads otherwise");
+    } else
       // Values rounded to the decimals of their row may fail a check, nothing else may.
       fuzz::expect(std::get<parameter_refusal>(again).what == parameter_refusal::kind::failed_check,
                    "a written parameter file is cut off or holds a malformed number");
