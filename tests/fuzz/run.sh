@@ -18,6 +18,7 @@ targets=(dbase catalog jobfile colours numtext dospath printfile result paramete
 declare -A max_len=([dbase]=8192 [catalog]=9000 [printfile]=16384 [result]=16384
   [variant_list]=8192)
 
+bash tools/install-deps.sh --fuzz
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is missing (tools/install-deps.sh installs it)" >&2
   exit 1
