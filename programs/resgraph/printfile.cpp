@@ -144,15 +144,21 @@ bool date_ch2(std::string_view date) {
 }
 
 print_reader::print_reader(characteristic_set wanted) {
-  read_.wanted_ = wanted;
-  for (int t = 1; t < token_count; ++t)
-    if (wanted.has(characteristic_of_token[t])) last_token_ = t;
+  read_.want(wanted);
+  kind_[0] = token_kind::day;
+  for (int t = 1; t < token_count; ++t) {
+    const int k = characteristic_of_token[t];
+    kind_[t] = !wanted.has(k) ? token_kind::unused
+               : is_real(k)   ? token_kind::real
+                              : token_kind::whole;
+    if (wanted.has(k)) last_token_ = t;
+  }
 }
 
 void print_reader::expect_days(std::size_t n) {
   read_.days_.reserve(n);
-  for (int k = 1; k <= 19; ++k)
-    if (read_.wanted_.has(k)) (is_real(k) ? read_.real_[k].reserve(n) : read_.whole_[k].reserve(n));
+  read_.real_.reserve(n * read_.reals_per_day_);
+  read_.whole_.reserve(n * read_.wholes_per_day_);
 }
 
 void print_reader::feed(std::string_view bytes) {
@@ -227,27 +233,34 @@ void print_reader::line(std::string_view line) {
 // wanted one are not looked at, and those before it that no wanted characteristic needs are
 // passed over unconverted: every token ends at the next blank, converted or not.
 void print_reader::scan_tokens(std::string_view line) {
-  double v[token_count] = {};
+  // Room for this day's characteristics, 0 until their tokens are read.
+  std::vector<double>& reals = read_.real_;
+  std::vector<std::int32_t>& wholes = read_.whole_;
+  reals.resize(reals.size() + read_.reals_per_day_);
+  wholes.resize(wholes.size() + read_.wholes_per_day_);
+  double* real = reals.data() + reals.size() - read_.reals_per_day_;
+  std::int32_t* whole_number = wholes.data() + wholes.size() - read_.wholes_per_day_;
+  std::int32_t& day = read_.days_.back().day;
   std::size_t pos = token_column - 1;
   for (int t = 0; t <= last_token_; ++t) {
     while (pos < line.size() && line[pos] == ' ')
       ++pos;
     if (pos >= line.size()) break;
-    if (t == 0 || read_.wanted_.has(characteristic_of_token[t])) {
-      v[t] = next_token(line, pos);
-    } else {
+    switch (kind_[t]) {
+    case token_kind::day:
+      day = whole(next_token(line, pos));
+      break;
+    case token_kind::real:
+      *real++ = next_token(line, pos);
+      break;
+    case token_kind::whole:
+      *whole_number++ = whole(next_token(line, pos));
+      break;
+    case token_kind::unused:
       while (pos < line.size() && line[pos] != ' ')
         ++pos;
+      break;
     }
-  }
-  read_.days_.back().day = whole(v[0]);
-  for (int t = 1; t <= last_token_; ++t) {
-    const int k = characteristic_of_token[t];
-    if (!read_.wanted_.has(k)) continue;
-    if (is_real(k))
-      read_.real_[k].push_back(v[t]);
-    else
-      read_.whole_[k].push_back(whole(v[t]));
   }
 }
 
@@ -282,8 +295,19 @@ bool read_print_file(const bin_file& file, print_data& into, characteristic_set 
 
 double print_data::value(std::size_t i, int k) const {
   if (!wanted_.has(k)) throw std::out_of_range("characteristic " + std::to_string(k));
-  return is_real(k) ? real_[static_cast<std::size_t>(k)][i]
-                    : whole_[static_cast<std::size_t>(k)][i];
+  const std::size_t slot = slot_[static_cast<std::size_t>(k)];
+  return is_real(k) ? real_[i * reals_per_day_ + slot] : whole_[i * wholes_per_day_ + slot];
+}
+
+void print_data::want(characteristic_set wanted) {
+  wanted_ = wanted;
+  reals_per_day_ = wholes_per_day_ = 0;
+  for (int t = 1; t < token_count; ++t) {
+    const int k = characteristic_of_token[t];
+    if (wanted.has(k))
+      slot_[static_cast<std::size_t>(k)] =
+          static_cast<std::uint8_t>(is_real(k) ? reals_per_day_++ : wholes_per_day_++);
+  }
 }
 
 int print_data::field_count() const {

@@ -88,10 +88,14 @@ private:
   std::size_t first_section_of(int field) const;
   std::vector<dayrec> days_;
   std::vector<secrec> sections_;
-  // Column k of the characteristics read: real_[k] for the real ones, whole_[k] for the others.
-  std::array<std::vector<double>, 20> real_;
-  std::array<std::vector<std::int32_t>, 20> whole_;
+  void want(characteristic_set wanted);
+  // The characteristics read, day after day: the real ones in real_, the others in whole_, each
+  // day's in the order of their tokens; characteristic k is number slot_[k] of its day's.
+  std::vector<double> real_;
+  std::vector<std::int32_t> whole_;
   characteristic_set wanted_ = characteristic_set::all();
+  std::array<std::uint8_t, 20> slot_{};
+  std::size_t reals_per_day_ = 0, wholes_per_day_ = 0;
   int nsel_ = 0;
 };
 
@@ -111,9 +115,12 @@ private:
   void line(std::string_view line);
   void scan_tokens(std::string_view line);
   print_data read_;
-  std::string carry_;    // the start of a line cut off at the end of the last piece
-  bool ended_ = false;   // the end-of-file byte was seen
-  int last_token_ = 0;   // the last token a wanted characteristic comes from (0-based)
+  std::string carry_;  // the start of a line cut off at the end of the last piece
+  bool ended_ = false; // the end-of-file byte was seen
+  int last_token_ = 0; // the last token a wanted characteristic comes from (0-based)
+  // What each token of a data line is read for.
+  enum class token_kind : std::uint8_t { unused, day, real, whole };
+  std::array<token_kind, token_count> kind_{};
   bool started_ = false; // the first header ("Programmschritt :") is behind us
   int skip_ = 0;         // lines still to skip after the first header
   bool header_seen_ = false;
