@@ -136,13 +136,13 @@ int days_in_month(int month, int year) {
 
 void append_day_line(std::string& text, int day, double temperature, double precipitation,
                      double radiation) {
-  text += format_int(day, 4);
+  append_int(text, day, 4);
   text += ' ';
-  text += format_fixed(temperature, 5, 1);
+  append_fixed(text, temperature, 5, 1);
   text += ' ';
-  text += format_fixed(precipitation, 5, 1);
+  append_fixed(text, precipitation, 5, 1);
   text += ' ';
-  text += format_fixed(radiation, 6, 1);
+  append_fixed(text, radiation, 6, 1);
   text += "\r\n";
 }
 
