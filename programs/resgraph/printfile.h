@@ -35,8 +35,8 @@ private:
   std::uint32_t bits_;
 };
 
-// One data line: its date and its day of the year; its characteristics are kept by print_data,
-// one column per characteristic read.
+// One data line: its date and its day of the year; the characteristics read from it are kept by
+// print_data beside the day list (their units: unit_text in characteristics.h).
 struct dayrec {
   std::array<char, 8> date{}; // dd.mm.yy
   std::int32_t day = 0;       // day of the year, token 1, rounded halves away from zero
@@ -62,7 +62,6 @@ public:
   // so values beyond the 16-bit range do not wrap. A characteristic the reading left out is
   // out_of_range.
   double value(std::size_t i, int k) const;
-  bool has(int k) const { return wanted_.has(k); }
   const std::vector<secrec>& sections() const { return sections_; }
   bool empty() const { return sections_.empty(); }
   // Number of fields: the field number of the last section (0 when nothing is read).
@@ -86,9 +85,9 @@ public:
 private:
   friend class print_reader;
   std::size_t first_section_of(int field) const;
+  void want(characteristic_set wanted);
   std::vector<dayrec> days_;
   std::vector<secrec> sections_;
-  void want(characteristic_set wanted);
   // The characteristics read, day after day: the real ones in real_, the others in whole_, each
   // day's in the order of their tokens; characteristic k is number slot_[k] of its day's.
   std::vector<double> real_;
