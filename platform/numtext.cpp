@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -162,6 +163,61 @@ std::string format_fixed(double value, int width, int decimals) {
     out.append(digits, whole, kept);
   }
   return pad_left(out, width);
+}
+
+namespace {
+
+constexpr double exact_powers_of_ten[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 1e8,
+                                          1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
+// Appends `text` right-aligned in `width`.
+void append_padded(std::string& out, std::string_view text, int width) {
+  if (static_cast<int>(text.size()) < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+} // namespace
+
+// format_fixed rounds the shortest text that reads back as the value. Where a unit of the last
+// decimal is far wider than the value's rounding interval (below 2^31 units), that comes to this:
+// the value rounds up past the half h between two outputs exactly when it is at least the double
+// nearest h, which is the correctly rounded quotient of two exact doubles, h * 10^(decimals + 1)
+// and 10^(decimals + 1). Equal, h itself is the shortest text of the value and rounds away from
+// zero; greater or smaller, every text that reads back as the value lies on the same side of h.
+void append_fixed(std::string& out, double value, int width, int decimals) {
+  const double a = std::fabs(value);
+  if (decimals < 0 || decimals > 15 || !(a * exact_powers_of_ten[decimals] < 2147483648.0)) {
+    out += format_fixed(value, width, decimals);
+    return;
+  }
+  const double half_scale = exact_powers_of_ten[decimals + 1];
+  const auto half_above = [half_scale](std::uint64_t units) {
+    return static_cast<double>((2 * units + 1) * 5) / half_scale;
+  };
+  auto units = static_cast<std::uint64_t>(a * exact_powers_of_ten[decimals] + 0.5);
+  while (a >= half_above(units))
+    ++units;
+  while (units > 0 && a < half_above(units - 1))
+    --units;
+  // The digits from the last one backwards, with the point after `decimals` of them.
+  char text[32];
+  char* p = text + sizeof text;
+  for (int i = 0; i < decimals; ++i, units /= 10)
+    *--p = static_cast<char>('0' + units % 10);
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units > 0);
+  // Every negative value keeps its sign, also one that rounds to zero; zero itself has none.
+  if (value < 0) *--p = '-';
+  append_padded(out, {p, static_cast<std::size_t>(text + sizeof text - p)}, width);
+}
+
+void append_int(std::string& out, long value, int width) {
+  char text[24];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  append_padded(out, {text, static_cast<std::size_t>(end - text)}, width);
 }
 
 std::string format_int(long value, int width) {

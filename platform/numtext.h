@@ -28,8 +28,15 @@ double round_half_away(double value);
 // rounds to zero (-0.04 with one decimal is "-0.0"); zero itself has none.
 std::string format_fixed(double value, int width, int decimals);
 
+// Appends to `out` exactly what format_fixed(value, width, decimals) gives. For the columns of
+// data files written by the hundred thousand: no allocation of its own, no decimal conversion.
+void append_fixed(std::string& out, double value, int width, int decimals);
+
 // A whole number right-aligned in `width`; never cut.
 std::string format_int(long value, int width);
+
+// Appends format_int(value, width) to `out`.
+void append_int(std::string& out, long value, int width);
 
 // Pads `text` on the left with blanks to `width` (right-aligned); never cuts.
 std::string pad_left(std::string_view text, int width);

@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +14,13 @@ namespace talix {
 
 void end_process(int code) {
   throw process_end(code);
+}
+
+std::size_t open_file_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return static_cast<std::size_t>(-1);
+  return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 std::string io_error_text(int code) {

@@ -2,6 +2,7 @@
 // Ending a program from deep inside. A numbered error, a table error or a run-time I/O error
 // shows its message and then throws process_end; only the program wrapper catches it, so
 // destructors close files and tests can check the exit code.
+#include <cstddef>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ std::string io_error_text(int code);
 int io_code_from_errno(int err, int fallback);
 // Writes one line "Laufzeitfehler <code> (<text>): <file>" on stderr and ends with the code.
 [[noreturn]] void io_error(int code, std::string_view file);
+
+// How many files this process may hold open at once (its soft limit of descriptors).
+std::size_t open_file_limit();
 
 // The body of a program: arguments without the program name; returns the exit code.
 using program_run = int (*)(const std::vector<std::string>& args);

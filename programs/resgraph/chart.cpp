@@ -61,7 +61,7 @@ value_range range_of(const print_data& data, int characteristic) {
   for (int k = 1; k <= data.nsel(); ++k)
     for (const secrec& s : data.selected_sections(k))
       for (std::size_t i = s.first; i < s.first + static_cast<std::size_t>(s.count); ++i) {
-        const double v = value_of(data.days()[i], characteristic);
+        const double v = data.value(i, characteristic);
         if (v < r.minimum) r.minimum = v;
         if (v > r.maximum) r.maximum = v;
       }
@@ -194,10 +194,11 @@ void draw_chart(gfx::canvas& g, const print_data& data, const chart_options& o) 
       if (coloured) g.set_colour(c);
       int px = 0, py = 0;
       for (int d = 0; d < sec.count; ++d) {
-        const dayrec& day = data.days()[sec.first + static_cast<std::size_t>(d)];
-        const double t = o.mode == 1 ? (j - 1) * days_per_year + day.day : day.day;
+        const std::size_t i = sec.first + static_cast<std::size_t>(d);
+        const int day = data.days()[i].day;
+        const double t = o.mode == 1 ? (j - 1) * days_per_year + day : day;
         const int x = X(left_col) + rnd(t * hscale);
-        const int y = value_y(value_of(day, k_value));
+        const int y = value_y(data.value(i, k_value));
         if (d > 0) g.line(px, py, x, y);
         if (o.marks) point_mark(g, c, x, y);
         px = x, py = y;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "binfile.h"
 #include "numtext.h"
 
 namespace talix::resgraph {
@@ -69,32 +70,12 @@ double next_token(std::string_view line, std::size_t& pos) {
   return parse_number(line.substr(start, i - start)).value_or(0.0);
 }
 
-// The 20 numbers from column 15 on, separated by blanks; missing ones are 0.
-void scan_tokens(std::string_view line, dayrec& d) {
-  double v[token_count] = {};
-  std::size_t pos = token_column - 1;
-  for (int n = 0; n < token_count; ++n) {
-    while (pos < line.size() && line[pos] == ' ')
-      ++pos;
-    if (pos >= line.size()) break;
-    v[n] = next_token(line, pos);
-  }
-  d.day = whole(v[0]);
-  d.c1 = v[1];
-  d.c2 = whole(v[2]);
-  d.c9 = v[3];
-  d.c10 = v[4];
-  for (int i = 0; i < 6; ++i)
-    d.c11_16[i] = whole(v[5 + i]);
-  d.c3 = whole(v[11]);
-  d.c4 = whole(v[12]);
-  d.c7 = whole(v[13]);
-  d.c5 = whole(v[14]);
-  d.c6 = whole(v[15]);
-  d.c17 = v[16];
-  d.c18 = whole(v[17]);
-  d.c19 = whole(v[18]);
-  d.c8 = whole(v[19]);
+// The characteristic each token of a data line holds (token 0 is the day of the year), and
+// which characteristics keep their token as it reads instead of rounded.
+constexpr int characteristic_of_token[token_count] = {0,  1, 2, 9, 10, 11, 12, 13, 14, 15,
+                                                      16, 3, 4, 7, 5,  6,  17, 18, 19, 8};
+constexpr bool is_real(int k) {
+  return k == 1 || k == 9 || k == 10 || k == 17;
 }
 
 // The two-digit year of a header: the two characters after "Jahr: 19" or "Jahr: 20", whichever
@@ -127,46 +108,6 @@ std::size_t date_text(std::string_view line, std::string_view year, char* out) {
 }
 
 } // namespace
-
-double value_of(const dayrec& d, int k) {
-  switch (k) {
-  case 1:
-    return d.c1;
-  case 2:
-    return d.c2;
-  case 3:
-    return d.c3;
-  case 4:
-    return d.c4;
-  case 5:
-    return d.c5;
-  case 6:
-    return d.c6;
-  case 7:
-    return d.c7;
-  case 8:
-    return d.c8;
-  case 9:
-    return d.c9;
-  case 10:
-    return d.c10;
-  case 11:
-  case 12:
-  case 13:
-  case 14:
-  case 15:
-  case 16:
-    return d.c11_16[k - 11];
-  case 17:
-    return d.c17;
-  case 18:
-    return d.c18;
-  case 19:
-    return d.c19;
-  default:
-    throw std::out_of_range("characteristic " + std::to_string(k));
-  }
-}
 
 // A field of two characters as a whole number; two digits are the common case.
 std::optional<long> two_char_number(std::string_view t) {
@@ -202,60 +143,171 @@ bool date_ch2(std::string_view date) {
   }
 }
 
-bool read_print_file(std::string_view contents, print_data& into) {
-  contents = contents.substr(0, contents.find(dos_eof));
-  std::vector<dayrec> days;
-  std::vector<secrec> sections;
-  days.reserve(contents.size() / 100);
+print_reader::print_reader(characteristic_set wanted) {
+  read_.want(wanted);
+  kind_[0] = token_kind::day;
+  for (int t = 1; t < token_count; ++t) {
+    const int k = characteristic_of_token[t];
+    kind_[t] = !wanted.has(k) ? token_kind::unused
+               : is_real(k)   ? token_kind::real
+                              : token_kind::whole;
+    if (wanted.has(k)) last_token_ = t;
+  }
+}
 
-  bool started = false; // the first header ("Programmschritt :") is behind us
-  int skip = 0;         // lines still to skip after the first header
-  bool header_seen = false;
-  std::string year = "  ";
-  std::string name; // field name of the last header
-  int field = 0;    // field counter
+void print_reader::expect_days(std::size_t n) {
+  read_.days_.reserve(n);
+  read_.real_.reserve(n * read_.reals_per_day_);
+  read_.whole_.reserve(n * read_.wholes_per_day_);
+}
 
+void print_reader::feed(std::string_view bytes) {
+  if (ended_) return;
+  // A DOS text file ends at its end-of-file byte.
+  if (const std::size_t eof = bytes.find(dos_eof); eof != std::string_view::npos) {
+    bytes = bytes.substr(0, eof);
+    ended_ = true;
+  }
+  // Only the first max_line_length characters of a line count, and a CR after them, so no more
+  // of a cut-off line is kept.
+  const auto keep = [this](std::string_view part) {
+    if (carry_.size() <= max_line_length)
+      carry_.append(part.substr(0, max_line_length + 1 - carry_.size()));
+  };
   std::size_t pos = 0;
-  while (pos < contents.size()) {
-    std::size_t end = contents.find('\n', pos);
-    if (end == std::string_view::npos) end = contents.size();
-    std::string_view line = contents.substr(pos, end - pos);
+  if (!carry_.empty()) {
+    const std::size_t end = bytes.find('\n');
+    keep(bytes.substr(0, end));
+    if (end == std::string_view::npos) return;
+    line(carry_);
+    carry_.clear();
     pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = line.substr(0, max_line_length);
+  }
+  while (pos < bytes.size()) {
+    const std::size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos) {
+      keep(bytes.substr(pos));
+      return;
+    }
+    line(bytes.substr(pos, end - pos));
+    pos = end + 1;
+  }
+}
 
-    if (!started) {
-      if (line.find("Programmschritt :") == std::string_view::npos) continue;
-      started = true, skip = 2, header_seen = true;
-      year = header_year(line), name = header_field(line);
-      continue;
+void print_reader::line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  line = line.substr(0, max_line_length);
+
+  if (!started_) {
+    if (line.find("Programmschritt :") == std::string_view::npos) return;
+    started_ = true, skip_ = 2, header_seen_ = true;
+    year_ = header_year(line), name_ = header_field(line);
+    return;
+  }
+  if (skip_ > 0) {
+    --skip_;
+    return;
+  }
+  char date[8];
+  const std::size_t n = date_text(line, year_, date);
+  if (date_ch2({date, n})) {
+    std::vector<secrec>& sections = read_.sections_;
+    // A field gets its number with its first section: a header whose field has no data line
+    // uses up no number, so every number from 1 to the last owns at least one section.
+    if (header_seen_) {
+      if (sections.empty() || sections.back().name != name_) ++field_;
+      sections.push_back({read_.days_.size(), 0, field_, 0, name_});
+      header_seen_ = false;
     }
-    if (skip > 0) {
-      --skip;
-      continue;
-    }
-    char date[8];
-    const std::size_t n = date_text(line, year, date);
-    if (date_ch2({date, n})) {
-      // A field gets its number with its first section: a header whose field has no data line
-      // uses up no number, so every number from 1 to the last owns at least one section.
-      if (header_seen) {
-        if (sections.empty() || sections.back().name != name) ++field;
-        sections.push_back({days.size(), 0, field, 0, name});
-        header_seen = false;
-      }
-      dayrec& d = days.emplace_back();
-      std::copy(date, date + 8, d.date.begin());
-      scan_tokens(line, d);
-      ++sections.back().count;
-    } else if (line.find("Programmschritt") != std::string_view::npos) {
-      year = header_year(line), name = header_field(line);
-      header_seen = true;
+    dayrec& d = read_.days_.emplace_back();
+    std::copy(date, date + 8, d.date.begin());
+    scan_tokens(line);
+    ++sections.back().count;
+  } else if (line.find("Programmschritt") != std::string_view::npos) {
+    year_ = header_year(line), name_ = header_field(line);
+    header_seen_ = true;
+  }
+}
+
+// The numbers from column 15 on, separated by blanks; missing ones are 0. Tokens after the last
+// wanted one are not looked at, and those before it that no wanted characteristic needs are
+// passed over unconverted: every token ends at the next blank, converted or not.
+void print_reader::scan_tokens(std::string_view line) {
+  // Room for this day's characteristics, 0 until their tokens are read.
+  std::vector<double>& reals = read_.real_;
+  std::vector<std::int32_t>& wholes = read_.whole_;
+  reals.resize(reals.size() + read_.reals_per_day_);
+  wholes.resize(wholes.size() + read_.wholes_per_day_);
+  double* real = reals.data() + reals.size() - read_.reals_per_day_;
+  std::int32_t* whole_number = wholes.data() + wholes.size() - read_.wholes_per_day_;
+  std::int32_t& day = read_.days_.back().day;
+  std::size_t pos = token_column - 1;
+  for (int t = 0; t <= last_token_; ++t) {
+    while (pos < line.size() && line[pos] == ' ')
+      ++pos;
+    if (pos >= line.size()) break;
+    switch (kind_[t]) {
+    case token_kind::day:
+      day = whole(next_token(line, pos));
+      break;
+    case token_kind::real:
+      *real++ = next_token(line, pos);
+      break;
+    case token_kind::whole:
+      *whole_number++ = whole(next_token(line, pos));
+      break;
+    case token_kind::unused:
+      while (pos < line.size() && line[pos] != ' ')
+        ++pos;
+      break;
     }
   }
-  if (sections.empty()) return false;
-  into.replace(std::move(days), std::move(sections));
+}
+
+bool print_reader::finish(print_data& into) {
+  if (!carry_.empty()) line(carry_);
+  carry_.clear();
+  if (read_.sections_.empty()) return false;
+  const int nsel = into.nsel_;
+  into = std::move(read_);
+  into.nsel_ = nsel;
   return true;
+}
+
+bool read_print_file(std::string_view contents, print_data& into, characteristic_set wanted) {
+  print_reader reader(wanted);
+  reader.expect_days(contents.size() / 100);
+  reader.feed(contents);
+  return reader.finish(into);
+}
+
+bool read_print_file(const bin_file& file, print_data& into, characteristic_set wanted) {
+  print_reader reader(wanted);
+  reader.expect_days(file.size() / 100);
+  std::string piece(std::size_t{1} << 18, '\0');
+  std::uint64_t pos = 0;
+  while (const std::size_t n = file.read_some_at(pos, piece.data(), piece.size())) {
+    reader.feed({piece.data(), n});
+    pos += n;
+  }
+  return reader.finish(into);
+}
+
+double print_data::value(std::size_t i, int k) const {
+  if (!wanted_.has(k)) throw std::out_of_range("characteristic " + std::to_string(k));
+  const std::size_t slot = slot_[static_cast<std::size_t>(k)];
+  return is_real(k) ? real_[i * reals_per_day_ + slot] : whole_[i * wholes_per_day_ + slot];
+}
+
+void print_data::want(characteristic_set wanted) {
+  wanted_ = wanted;
+  reals_per_day_ = wholes_per_day_ = 0;
+  for (int t = 1; t < token_count; ++t) {
+    const int k = characteristic_of_token[t];
+    if (wanted.has(k))
+      slot_[static_cast<std::size_t>(k)] =
+          static_cast<std::uint8_t>(is_real(k) ? reals_per_day_++ : wholes_per_day_++);
+  }
 }
 
 int print_data::field_count() const {
@@ -315,11 +367,6 @@ int print_data::highest_selection() const {
   for (const secrec& s : sections_)
     h = std::max(h, s.sel);
   return h;
-}
-
-void print_data::replace(std::vector<dayrec> days, std::vector<secrec> sections) {
-  days_ = std::move(days);
-  sections_ = std::move(sections);
 }
 
 } // namespace talix::resgraph

@@ -122,14 +122,13 @@ export_request parse_export(const std::vector<std::string>& args) {
   return r;
 }
 
-// The whole contents of a file; a file that cannot be read ends the run with its I/O code.
-std::string read_whole(const std::string& name) {
+// Reads the print file with the one characteristic the chart shows; a file that cannot be read
+// ends the run with its I/O code.
+bool read_for_chart(const std::string& name, print_data& data, int characteristic) {
   int code = io_code::file_not_found;
   const auto f = bin_file::open(resolve_path(name), bin_file::mode::read, &code);
   if (!f) io_error(code, name);
-  std::string bytes(f->size(), '\0');
-  f->read_at(0, bytes.data(), bytes.size());
-  return bytes;
+  return read_print_file(*f, data, characteristic_set::only(characteristic));
 }
 
 // The chart file is replaced whole or not at all.
@@ -143,7 +142,7 @@ void write_whole(const std::string& name, const std::string& bytes) {
 int export_chart(const std::vector<std::string>& args) {
   const export_request r = parse_export(args);
   print_data data;
-  if (!read_print_file(read_whole(r.input), data)) {
+  if (!read_for_chart(r.input, data, r.options.characteristic)) {
     std::cerr
         << "resgraph: " << r.input
         << ": Keine VELDA-Datei (kein Kopf mit \"Programmschritt :\" oder keine Datenzeile)\n";

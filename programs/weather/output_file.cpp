@@ -1,5 +1,7 @@
 #include "output_file.h"
 
+#include <algorithm>
+
 #include "dospath.h"
 #include "process.h"
 
@@ -19,6 +21,14 @@ safe_file replacement(const std::string& host_path, const std::string& shown) {
 void write_output_file(const std::string& path, std::string_view bytes) {
   safe_file file = replacement(resolve_path(path), path);
   if (!file.write(bytes) || !file.commit()) io_error(file.error_code(), path);
+}
+
+output_group::output_group(std::size_t group_size) {
+  // Descriptors left for what the program and its libraries open besides the group's files.
+  constexpr std::size_t reserve = 64;
+  const std::size_t limit = open_file_limit();
+  group_size_ = std::max<std::size_t>(
+      1, std::min(group_size, limit > 2 * reserve ? limit - reserve : limit / 2));
 }
 
 void output_group::add(const std::string& host_path, const std::string& shown,

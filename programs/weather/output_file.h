@@ -15,11 +15,13 @@ void write_output_file(const std::string& path, std::string_view bytes);
 
 // Many files made one after another (WGSYNTH's years): they are gathered and put in place group
 // by group, each group reaching the disk with one sync of the file system instead of one sync per
-// file. A failure is a run-time error naming the file as given; files already put in place stay,
-// the rest of the group is dropped.
+// file. Every file of a group stays open until the group is put in place, so a group is never
+// larger than the descriptors the process may open allow, less a reserve for the program's other
+// files. A failure is a run-time error naming the file as given; files already put in place
+// stay, the rest of the group is dropped.
 class output_group {
 public:
-  explicit output_group(std::size_t group_size) : group_size_(group_size) {}
+  explicit output_group(std::size_t group_size);
   // Puts in place what is still gathered.
   void close();
   // `host_path` is already resolved (see folder_names); messages name the file as `shown`.

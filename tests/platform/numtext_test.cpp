@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,4 +175,34 @@ TEST(FormatFixed, SignAroundZeroInEveryColumnTheProgramsWrite) {
     for (std::size_t i = 0; i < std::size(columns); ++i)
       EXPECT_EQ(format_fixed(c.value, columns[i].width, columns[i].decimals), c.text[i])
           << c.value << " in (" << columns[i].width << "." << columns[i].decimals << ")";
+}
+
+// append_fixed must give format_fixed's text byte for byte. Random values of every size the
+// columns hold, the halves between two outputs and their neighbouring doubles (where the shortest
+// text and the binary value round apart, as 2.675), and the odd values around zero and beyond the
+// fast range.
+TEST(AppendFixed, GivesExactlyTheTextOfFormatFixed) {
+  std::mt19937_64 random(20240613);
+  std::vector<double> values = {0.0,   -0.0,    -0.00003, 0.00003,  -0.04,    -0.05,
+                                -0.5,  -5e-324, 2.675,    1.005,    0.15,     2147483647.5,
+                                1e300, -1e20,   NAN,      INFINITY, -INFINITY};
+  for (int i = 0; i < 200000; ++i) {
+    const double scale = std::pow(10.0, static_cast<int>(random() % 12) - 3);
+    const double v = (std::uniform_real_distribution<double>(-1, 1)(random)) * scale;
+    values.push_back(v);
+    // A half between two outputs of one to four decimals, and the doubles beside it.
+    const int decimals = static_cast<int>(random() % 4) + 1;
+    const double half = (std::round(v * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals);
+    values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9)});
+  }
+  for (const double v : values)
+    for (const int decimals : {0, 1, 2, 4, 7}) {
+      std::string out = "x";
+      append_fixed(out, v, 6, decimals);
+      ASSERT_EQ(out, "x" + format_fixed(v, 6, decimals)) << v << " with " << decimals;
+    }
+  std::string out;
+  append_int(out, -42, 5);
+  append_int(out, 123456, 3);
+  EXPECT_EQ(out, "  -42123456");
 }

@@ -33,8 +33,9 @@ namespace {
 constexpr double two_pi = 6.283185307; // as the generator has always used it
 constexpr double smallest_b22 = 1e-20;
 constexpr int max_years = 999;
-// Years whose files reach the disk together (each one keeps a file open until then).
-constexpr std::size_t years_per_group = 250;
+// All years' files reach the disk together, with one sync of the file system and one of the
+// folder, and only then replace older files (as far as the open files allowed, see output_group).
+constexpr std::size_t years_per_group = max_years;
 constexpr const char* correlation_message =
     " Improper value for the correlation matrix. Execution terminated!";
 
@@ -136,13 +137,13 @@ int days_in_month(int month, int year) {
 
 void append_day_line(std::string& text, int day, double temperature, double precipitation,
                      double radiation) {
-  text += format_int(day, 4);
+  append_int(text, day, 4);
   text += ' ';
-  text += format_fixed(temperature, 5, 1);
+  append_fixed(text, temperature, 5, 1);
   text += ' ';
-  text += format_fixed(precipitation, 5, 1);
+  append_fixed(text, precipitation, 5, 1);
   text += ' ';
-  text += format_fixed(radiation, 6, 1);
+  append_fixed(text, radiation, 6, 1);
   text += "\r\n";
 }
 

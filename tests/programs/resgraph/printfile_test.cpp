@@ -68,7 +68,7 @@ TEST(read_print_file, two_fields_with_sections_counts_names_and_dates) {
   EXPECT_EQ(d.first_day(2).date_text(), "05.01.84");
   EXPECT_EQ(d.last_day(2).date_text(), "07.01.84");
   EXPECT_EQ(d.field_name(2), "  ___20 ");
-  EXPECT_EQ(value_of(d.days()[1], 1), 2.5);
+  EXPECT_EQ(d.value(1, 1), 2.5);
 }
 
 TEST(read_print_file, tokens_go_to_their_characteristics) {
@@ -88,7 +88,7 @@ TEST(read_print_file, tokens_go_to_their_characteristics) {
                                            false, true,  true,  false, false, false, false,
                                            false, false, true,  false, false};
   for (int k = 1; k <= characteristic_count; ++k)
-    EXPECT_EQ(value_of(r, k), token_of[k - 1] + (real[k - 1] ? 0.25 : 0)) << k;
+    EXPECT_EQ(d.value(0, k), token_of[k - 1] + (real[k - 1] ? 0.25 : 0)) << k;
 }
 
 TEST(read_print_file, token_texts_rounding_and_missing_numbers) {
@@ -115,11 +115,11 @@ TEST(read_print_file, token_texts_rounding_and_missing_numbers) {
     const std::string line = std::string(7, ' ') + "01.01. 1 " + c.token + " " + c.token + "\n";
     print_data d;
     ASSERT_TRUE(read_print_file(header(84, "A") + "\n\n" + line, d)) << c.token;
-    EXPECT_EQ(d.days()[0].c1, c.c1) << c.token;
-    EXPECT_EQ(d.days()[0].c2, c.c2) << c.token;
+    EXPECT_EQ(d.value(0, 1), c.c1) << c.token;
+    EXPECT_EQ(d.value(0, 2), c.c2) << c.token;
     // Whatever the fast path reads must equal the system's number rule.
-    EXPECT_EQ(d.days()[0].c1, parse_number(c.token).value_or(0.0)) << c.token;
-    EXPECT_EQ(d.days()[0].c8, 0) << "missing tokens are 0";
+    EXPECT_EQ(d.value(0, 1), parse_number(c.token).value_or(0.0)) << c.token;
+    EXPECT_EQ(d.value(0, 8), 0) << "missing tokens are 0";
   }
 }
 
@@ -193,7 +193,7 @@ TEST(read_print_file, files_without_data_are_refused_and_keep_what_was_read) {
     d.select({1});
     EXPECT_FALSE(read_print_file(c.file, d)) << c.what;
     ASSERT_EQ(d.days().size(), 1u) << c.what;
-    EXPECT_EQ(d.days()[0].c1, 7) << c.what;
+    EXPECT_EQ(d.value(0, 1), 7) << c.what;
     EXPECT_EQ(d.highest_selection(), 1) << c.what;
   }
 }
@@ -206,7 +206,7 @@ TEST(read_print_file, a_single_data_line_at_the_end_of_the_file_is_read) {
     print_data d;
     ASSERT_TRUE(read_print_file(file, d)) << "line end '" << end << "'";
     EXPECT_EQ(d.days().size(), 1u);
-    EXPECT_EQ(d.days()[0].c1, 2);
+    EXPECT_EQ(d.value(0, 1), 2);
   }
 }
 
@@ -221,8 +221,63 @@ TEST(read_print_file, dos_line_ends_long_lines_and_the_end_of_file_byte) {
   print_data d;
   ASSERT_TRUE(read_print_file(file, d));
   EXPECT_EQ(dates(d), "01.01.84 02.01.84 ");
-  EXPECT_EQ(d.days()[0].c9, 45);
-  EXPECT_EQ(d.days()[0].c2, 3);
+  EXPECT_EQ(d.value(0, 9), 45);
+  EXPECT_EQ(d.value(0, 2), 3);
+}
+
+// Everything read, as text: dates and days, sections, and the characteristics in `wanted`.
+std::string contents(const print_data& d, characteristic_set wanted) {
+  std::string s;
+  for (const secrec& sec : d.sections())
+    s += "[" + std::to_string(sec.field) + " " + sec.name + " " + std::to_string(sec.count) + "]";
+  for (std::size_t i = 0; i < d.days().size(); ++i) {
+    s += "\n" + std::string(d.days()[i].date_text()) + " " + std::to_string(d.days()[i].day);
+    for (int k = 1; k <= characteristic_count; ++k)
+      if (wanted.has(k)) s += " " + std::to_string(d.value(i, k));
+  }
+  return s;
+}
+
+TEST(print_reader, pieces_of_any_size_and_single_characteristics_read_the_same) {
+  // CR LF and LF lines, a line longer than 131 columns (cut, with a CR at column 132 on another),
+  // numbers off the fast path, missing numbers, and text after the end-of-file byte.
+  std::vector<double> tokens;
+  for (int t = 1; t <= token_count; ++t)
+    tokens.push_back(t * 1.5 - 7);
+  std::string long_line = data_line("03.01.", tokens);
+  long_line.pop_back();
+  long_line.resize(129, ' ');
+  long_line += "4567 8\n";
+  std::string cr_at_132 = data_line("04.01.", {4, 2});
+  cr_at_132.pop_back();
+  cr_at_132.resize(131, ' ');
+  cr_at_132 += "\r 9\r\n";
+  const std::string file = "Vorspann\r\n" + header(84, "A") + "\r\n\r\n" +
+                           data_line("01.01.", tokens) + data_line("02.01.", {2, 1e3, -0.5}) +
+                           long_line + cr_at_132 + "       05.01. 5 abc 2,5 +3 1E1 12.\r\n" +
+                           header(85, "B") + data_line("01.01.", {1, -2.5, 99999.99, 7}) +
+                           "       02.01. 2 8\x1A" + data_line("03.01.", {3});
+  print_data whole;
+  ASSERT_TRUE(read_print_file(file, whole));
+  const std::string expected = contents(whole, characteristic_set::all());
+  ASSERT_EQ(whole.days().size(), 7u);
+
+  for (const std::size_t size : {1, 2, 7, 64, 131, 132, 133, 4096}) {
+    print_reader reader;
+    for (std::size_t pos = 0; pos < file.size(); pos += size)
+      reader.feed(std::string_view(file).substr(pos, size));
+    print_data d;
+    ASSERT_TRUE(reader.finish(d)) << size;
+    EXPECT_EQ(contents(d, characteristic_set::all()), expected) << "pieces of " << size;
+  }
+  for (int k = 1; k <= characteristic_count; ++k) {
+    print_data d;
+    ASSERT_TRUE(read_print_file(file, d, characteristic_set::only(k)));
+    EXPECT_EQ(contents(d, characteristic_set::only(k)),
+              contents(whole, characteristic_set::only(k)))
+        << k;
+    EXPECT_THROW(d.value(0, k == 1 ? 2 : 1), std::out_of_range) << k;
+  }
 }
 
 TEST(print_data, selection_numbers_follow_the_field_order) {
