@@ -82,6 +82,24 @@ std::string glyph_utf8(unsigned char byte) {
   return out;
 }
 
+std::string control_placeholder(unsigned char byte) {
+  if (byte == 0) return "\u2400";
+  return glyph_utf8(byte);
+}
+
+std::string with_visible_controls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (is_control_byte(b))
+      out += control_placeholder(b);
+    else
+      out += ch;
+  }
+  return out;
+}
+
 std::string from_utf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

@@ -21,4 +21,15 @@ char32_t cp437_code_point(unsigned char byte);
 char32_t cp437_glyph(unsigned char byte);
 std::string glyph_utf8(unsigned char byte);
 
+// Control bytes (0..31 and 127) never reach a terminal as controls from text that came out of a
+// file or a table: line output shows each as a visible placeholder, the glyph the DOS screen
+// shows for it (ESC as U+2190, TAB as U+25CB, DEL as U+2302), and NUL, an empty cell on the
+// screen, as U+2400 (the symbol for null), so that it is seen and cuts nothing.
+inline bool is_control_byte(unsigned char byte) {
+  return byte < 32 || byte == 127;
+}
+std::string control_placeholder(unsigned char byte);
+// The text with every control byte replaced by its placeholder; other bytes stay as they are.
+std::string with_visible_controls(std::string_view text);
+
 } // namespace talix

@@ -18,17 +18,21 @@ public:
       dirty_ = true;
       return;
     }
+    // A line feed ends the output line; carriage return and backspace only move the cursor on
+    // the screen. Every other control byte (a NUL or an escape sequence in a field) is printed
+    // as its placeholder, so it neither cuts the line nor acts on the terminal.
     std::string out;
     for (const char ch : text) {
+      const auto b = static_cast<unsigned char>(ch);
       if (ch == '\n') {
         out += '\n';
         open_line_ = false;
       } else if (ch != '\r' && ch != '\b') {
-        out += to_utf8(std::string_view(&ch, 1));
+        out += is_control_byte(b) ? control_placeholder(b) : to_utf8(std::string_view(&ch, 1));
         open_line_ = true;
       }
     }
-    std::fputs(out.c_str(), stream());
+    std::fwrite(out.data(), 1, out.size(), stream());
   }
   void line_ended() override {
     if (full_screen_ && !failing_) {

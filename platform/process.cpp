@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "console.h"
+#include "cp437.h"
 
 namespace talix {
 
@@ -63,8 +64,9 @@ int io_code_from_errno(int err, int fallback) {
 
 void io_error(int code, std::string_view file) {
   std::fflush(stdout);
-  std::cerr << "Laufzeitfehler " << code << " (" << io_error_text(code) << "): " << file
-            << std::endl;
+  // The file name may come from a table or a job file: its control bytes are shown, not sent.
+  std::cerr << "Laufzeitfehler " << code << " (" << io_error_text(code)
+            << "): " << with_visible_controls(file) << std::endl;
   end_process(code);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "characteristics.h"
@@ -15,8 +16,14 @@ using gfx::h_justify;
 using gfx::text_direction;
 using gfx::v_justify;
 
+// A pixel position: the value rounded halves away from zero, held within what any screen or
+// file can take. A print file may hold values far beyond the chart (9999999999 days, 1e300 kg);
+// their points lie off the picture, and a float beyond the range of int has no defined
+// conversion, so the position is held at a limit far outside every adapter instead.
 int rnd(double v) {
-  return static_cast<int>(round_half_away(v));
+  constexpr double limit = 1 << 24; // pixels
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(round_half_away(std::clamp(v, -limit, limit)));
 }
 
 // The plot area in text columns and rows.
@@ -28,18 +35,22 @@ constexpr double days_per_year = 366, days_per_month = 30.5;
 
 value_scale scale_for(double minimum, double maximum) {
   value_scale s{};
+  // Steps and bottom are whole numbers of any size, rounded in floating point: values of a
+  // print file reach far beyond an int. A range too wide for a double gets the widest range
+  // whose scale (five steps over the bottom) stays finite.
   double range = maximum - minimum;
   if (range == 0) range = 1;
+  if (!std::isfinite(range)) range = std::numeric_limits<double>::max() / 8;
   if (std::abs(range) < 100)
-    s.step = rnd(range / 4 + 0.4);
+    s.step = round_half_away(range / 4 + 0.4);
   else if (std::abs(range) < 1000)
-    s.step = rnd(range / 40 + 0.4) * 10.0;
+    s.step = round_half_away(range / 40 + 0.4) * 10.0;
   else
-    s.step = rnd(range / 400 + 0.4) * 100.0;
+    s.step = round_half_away(range / 400 + 0.4) * 100.0;
   // A range below 0.4 would give a step of 0, which no scale can use.
   if (s.step <= 0) s.step = 1;
   // Adding 0 turns a bottom of -0 into 0, so its label has no sign.
-  s.bottom = rnd(minimum / s.step - 0.4) * s.step + 0.0;
+  s.bottom = round_half_away(minimum / s.step - 0.4) * s.step + 0.0;
   s.ticks = s.bottom + 4 * s.step < maximum ? 5 : 4;
   s.top = s.bottom + s.ticks * s.step;
   return s;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "console.h"
+#include "process.h"
 
 using namespace talix;
 
@@ -165,6 +166,49 @@ TEST(Console, LinePresenterPrintsFailureTextOnStandardError) {
   EXPECT_EQ(contents(out_name), "eins\nzwei \ndrei\n"
                                 "Xins\nzwei Fehler A\nFehler Bdrei\nFehler C\n");
   EXPECT_EQ(contents(err_name), "Fehler A\nFehler B\nFehler C\n");
+  ::close(out), ::close(err);
+  ::unlink(out_name), ::unlink(err_name);
+}
+
+// Text from files and tables reaches line output with its control bytes shown, never sent: a NUL
+// does not cut the line, an escape sequence does not act on the terminal; line feeds still end
+// lines, and carriage return and backspace only move the cursor. Failure text and the file name
+// of a run-time error line follow the same rule.
+TEST(Console, LinePresenterShowsControlBytesAsPlaceholders) {
+  char out_name[] = "/tmp/talix_out_XXXXXX", err_name[] = "/tmp/talix_err_XXXXXX";
+  const int out = ::mkstemp(out_name), err = ::mkstemp(err_name);
+  ASSERT_GE(out, 0);
+  ASSERT_GE(err, 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    install_console(make_line_console());
+    con().writeln(std::string("A\0B\x1b[2J\x7f\tC\x01", 11));
+    con().writeln("x\ry\bz\nw");
+    {
+      const failure_output failing;
+      con().writeln(std::string("Fehler: 1\0 ist keine real-Zahl", 30));
+    }
+    try {
+      io_error(io_code::file_not_found, "WETTER\x1b]0;x\x07.dbf");
+    } catch (const process_end&) {
+    }
+    con().shutdown();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto contents = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(contents(out_name), "A\u2400B\u2190[2J\u2302\u25CBC\u263A\nxyz\nw\n");
+  EXPECT_EQ(contents(err_name), "Fehler: 1\u2400 ist keine real-Zahl\n"
+                                "Laufzeitfehler 2 (Datei nicht gefunden): "
+                                "WETTER\u2190]0;x\u2022.dbf\n");
   ::close(out), ::close(err);
   ::unlink(out_name), ::unlink(err_name);
 }

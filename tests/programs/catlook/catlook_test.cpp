@@ -469,3 +469,25 @@ TEST(CatlookProgram, PrintsEachScreenOnceInLineModeAndEndsAtEndOfInput) {
   EXPECT_EQ(r.out.find(third, at_third + 1), std::string::npos) << "screen printed twice";
   EXPECT_NE(r.out.find("[PGUP] - Vorgänger"), std::string::npos);
 }
+
+// Field ids are bytes another program wrote: in line mode an escape sequence in one must not act
+// on the user's terminal, and a NUL must not cut the line. Both show as placeholders in the list,
+// in the chain list and on the status screen.
+TEST(CatlookProgram, LineModeShowsControlBytesOfAFieldIdAsPlaceholders) {
+  scratch_dir dir;
+  const std::string name = dir / "S__EVIL.stc";
+  create(name);
+  int n = 0;
+  status_schreiben(name, status_of("\x1b[2J", 0, 1990), n);
+  int other = 0;
+  status_schreiben(name, status_of(std::string("A\0B", 3), 0, 1990), other);
+
+  const auto r = test::run_program("catlook", {}, dir.path().string(), "s__evil\n\n1\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\0'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Satz:  1->\u2190[2J    0  1990;"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Satz:  2->A\u2400B    0  1990;"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("           \u2190[2J   1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" Schlag:\u2190[2J"), std::string::npos) << r.out;
+}

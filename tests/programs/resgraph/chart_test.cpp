@@ -2,6 +2,8 @@
 // marks and legend, for the worked ranges, both output modes and more sections than colours.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -264,6 +266,40 @@ TEST(draw_chart, a_tiny_range_is_drawn_with_step_one) {
   draw_chart(g, d, chart_options{});
   EXPECT_NE(g.listing().find("text 8 418 c15 left/centre |    2|\n"), std::string::npos);
   EXPECT_NE(g.listing().find("text 8 57 c15 left/centre |    6|\n"), std::string::npos);
+}
+
+// Values of any size: the scale is worked out in floating point (an int would overflow), and
+// a range too wide for a double still gives a finite scale.
+TEST(scale_for, values_beyond_an_int_and_beyond_a_double_range) {
+  const value_scale large = scale_for(0, 1e12); // step rnd(2.5e9) * 100
+  EXPECT_EQ(large.step, 2.5e11);
+  EXPECT_EQ(large.bottom, 0);
+  EXPECT_EQ(large.ticks, 4);
+  EXPECT_EQ(large.top, 1e12);
+  const value_scale widest = scale_for(-1e308, 1e308);
+  EXPECT_TRUE(std::isfinite(widest.step) && widest.step > 0);
+  EXPECT_TRUE(std::isfinite(widest.bottom) && widest.bottom <= -1e308);
+  EXPECT_TRUE(std::isfinite(widest.top));
+}
+
+// The smallest print file the fuzzer found to break the chart: one day whose day of the year is
+// 9999999999. Its point lies far off the picture; every position stays a number the canvas can
+// take, in both modes.
+TEST(draw_chart, a_day_far_beyond_the_year_is_drawn_off_the_picture) {
+  print_data d;
+  ASSERT_TRUE(read_print_file("Programmschritt :\n\n\n       01.09. 9999999999", d));
+  d.select({1});
+  for (const int mode : {1, 2}) {
+    recording_canvas g(adapter_kind::vga);
+    chart_options o;
+    o.mode = mode;
+    o.marks = true;
+    draw_chart(g, d, o);
+    ASSERT_FALSE(g.segments().empty());
+    for (const gfx::segment& s : g.segments())
+      for (const int v : {s.x1, s.y1, s.x2, s.y2})
+        EXPECT_LE(std::abs(v), 1 << 25) << g.listing();
+  }
 }
 
 TEST(point_mark, the_ten_shapes) {
