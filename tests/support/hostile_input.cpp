@@ -71,13 +71,17 @@ void check_hostile_inputs(const hostile_program& program, const std::vector<host
   }
 }
 
-std::string read_bytes(const fs::path& file) { return read_file(file.string()); }
+std::string read_bytes(const fs::path& file) {
+  return read_file(file.string());
+}
 
 void write_bytes(const fs::path& file, const std::string& bytes) {
   write_file(file.string(), bytes);
 }
 
-void cut_file(const fs::path& file, std::size_t size) { fs::resize_file(file, size); }
+void cut_file(const fs::path& file, std::size_t size) {
+  fs::resize_file(file, size);
+}
 
 void patch_file(const fs::path& file, std::size_t offset, const std::string& bytes) {
   std::string all = read_bytes(file);

@@ -15,12 +15,12 @@ namespace talix::test {
 using folder_action = std::function<void(const std::filesystem::path& work)>;
 
 struct hostile_case {
-  std::string what;               // how the input is spoiled
-  folder_action spoil;            // applied to the prepared folder (may be empty)
-  std::vector<std::string> args;  // the command line; empty: the program's usual one
-  int code;                       // the expected exit code
-  std::string message;            // a piece of standard error (UTF-8); empty: none expected
-  std::string input = {};         // standard input
+  std::string what;                  // how the input is spoiled
+  folder_action spoil;               // applied to the prepared folder (may be empty)
+  std::vector<std::string> args;     // the command line; empty: the program's usual one
+  int code;                          // the expected exit code
+  std::string message;               // a piece of standard error (UTF-8); empty: none expected
+  std::string input = {};            // standard input
   std::vector<std::string> env = {}; // extra environment settings ("NAME=value")
   bool keeps_folder = false;         // the working folder too must stay as it was
   bool bare = false;                 // run without any argument
@@ -98,7 +98,6 @@ void put_dbf_text(const std::filesystem::path& table, int record, const std::str
                   const std::string& text);
 void set_dbf_field_type(const std::filesystem::path& table, const std::string& field, char type);
 // Only the descriptor's length byte: the records keep their layout.
-void set_dbf_field_length(const std::filesystem::path& table, const std::string& field,
-                          int length);
+void set_dbf_field_length(const std::filesystem::path& table, const std::string& field, int length);
 
 } // namespace talix::test

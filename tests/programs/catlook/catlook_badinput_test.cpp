@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::size_t element = 885;
 // Where element k keeps the length byte of its field identifier.
-std::size_t schlag_at(std::size_t k) { return element * k + 4 + 4; }
+std::size_t schlag_at(std::size_t k) {
+  return element * k + 4 + 4;
+}
 
 const fs::path catalog = "S__TEST.stc";
 
@@ -35,28 +37,42 @@ void no_control_bytes(const run_result& r, const fs::path&) {
 
 TEST(CatlookBadInputTest, HostileCatalogsAndArgumentsAreRefusedOrShownSafely) {
   // ___10 in elements 1-3, ___20 in element 4.
-  const hostile_program catlook{"catlook", {"S__TEST", "1"}, [](const fs::path& work) {
-                                  catgen::write_chains((work / catalog).string(),
-                                                       {{"___10", 3}, {"___20", 1}});
-                                }};
+  const hostile_program catlook{
+      "catlook", {"S__TEST", "1"}, [](const fs::path& work) {
+        catgen::write_chains((work / catalog).string(), {{"___10", 3}, {"___20", 1}});
+      }};
   const std::string no_catalog = "S__TEST.stc ist kein Statuskatalog (";
   check_hostile_inputs(
       catlook,
       {
           {"sound", {}, {}, 0, ""},
-          {"empty file", with([](const fs::path& f) { cut_file(f, 0); }), {}, 15,
+          {"empty file",
+           with([](const fs::path& f) { cut_file(f, 0); }),
+           {},
+           15,
            no_catalog + "kürzer als ein Element)"},
-          {"cut inside element 0", with([](const fs::path& f) { cut_file(f, 500); }), {}, 15,
+          {"cut inside element 0",
+           with([](const fs::path& f) { cut_file(f, 500); }),
+           {},
+           15,
            no_catalog + "kürzer als ein Element)"},
           {"cut inside the element asked for",
            with([](const fs::path& f) { cut_file(f, 3 * element + 400); }),
            {"S__TEST", "3"},
            15,
            "Statusdatei S__TEST enthält nur    2 Sätze !"},
-          {"random bytes", with([](const fs::path& f) { write_bytes(f, random_bytes()); }), {}, 15,
+          {"random bytes",
+           with([](const fs::path& f) { write_bytes(f, random_bytes()); }),
+           {},
+           15,
            no_catalog},
-          {"a folder in its place", with(make_folder_of), {}, 100, "S__TEST.stc"},
-          {"length byte 255", with([](const fs::path& f) { patch_file(f, schlag_at(2), "\xFF"); }),
+          {"a folder in its place",
+           with(make_folder_of),
+           {},
+           1,
+           "Statusdatei S__TEST.stc nicht gefunden"},
+          {"length byte 255",
+           with([](const fs::path& f) { patch_file(f, schlag_at(2), "\xFF"); }),
            {},
            15,
            no_catalog + "Element 2 hat eine Schlaglänge von 255 Zeichen)"},
@@ -73,12 +89,21 @@ TEST(CatlookBadInputTest, HostileCatalogsAndArgumentsAreRefusedOrShownSafely) {
                        0,
                        ""}
               .checking(no_control_bytes),
-          {"element 2^31-1", {}, {"S__TEST", "2147483647"}, 15,
+          {"element 2^31-1",
+           {},
+           {"S__TEST", "2147483647"},
+           15,
            "Satznummer 2147483647 ist keine ganze Zahl"},
-          {"element 32767 beyond the end", {}, {"S__TEST", "32767"}, 15,
+          {"element 32767 beyond the end",
+           {},
+           {"S__TEST", "32767"},
+           15,
            "Statusdatei S__TEST enthält nur    4 Sätze !"},
           {"negative element", {}, {"S__TEST", "-3"}, 15, "Zugriff auf Satz   -3 nicht möglich"},
-          {"element that is no number", {}, {"S__TEST", "1e3"}, 15,
+          {"element that is no number",
+           {},
+           {"S__TEST", "1e3"},
+           15,
            "Satznummer 1e3 ist keine ganze Zahl"},
           hostile_case{"no number typed when asked", {}, {"S__TEST"}, 106, "Satznummer"}.typing(
               "\n\nabc\n"),

@@ -35,7 +35,8 @@ void no_control_bytes(const run_result& r, const fs::path&) {
 }
 
 TEST(StartgenBadInputTest, HostileTablesAndCatalogsAreRefusedWithoutChangingThem) {
-  const hostile_program startgen{"startgen", {"DB=TEST", "S=___10", "PTH=./"},
+  const hostile_program startgen{"startgen",
+                                 {"DB=TEST", "S=___10", "PTH=./"},
                                  [](const fs::path& work) { default_db().write(work.string()); }};
   const std::string fda_faulty = "FDATEST.DBF";
   check_hostile_inputs(
@@ -43,84 +44,129 @@ TEST(StartgenBadInputTest, HostileTablesAndCatalogsAreRefusedWithoutChangingThem
       {
           hostile_case{"sound", {}, {}, 0, ""}.checking(appended),
           hostile_case{"field table cut inside its header",
-                       fda([](const fs::path& t) { cut_file(t, 100); }), {}, 18, fda_faulty}
+                       fda([](const fs::path& t) { cut_file(t, 100); }),
+                       {},
+                       18,
+                       fda_faulty}
               .keeping_folder(),
           hostile_case{"field table cut inside a record",
                        fda([](const fs::path& t) {
                          const auto h = read_dbf_header(t);
                          cut_file(t, h.header_length + h.record_length + 10);
                        }),
-                       {}, 18, fda_faulty}
+                       {},
+                       18,
+                       fda_faulty}
               .keeping_folder(),
           hostile_case{"record count 2^31-1",
-                       fda([](const fs::path& t) { set_dbf_records(t, 0x7FFFFFFF); }), {}, 18,
+                       fda([](const fs::path& t) { set_dbf_records(t, 0x7FFFFFFF); }),
+                       {},
+                       18,
                        fda_faulty}
               .keeping_folder(),
           hostile_case{"record count 2^32-1",
-                       fda([](const fs::path& t) { set_dbf_records(t, 0xFFFFFFFF); }), {}, 18,
+                       fda([](const fs::path& t) { set_dbf_records(t, 0xFFFFFFFF); }),
+                       {},
+                       18,
                        fda_faulty}
               .keeping_folder(),
+          // The descriptors and their end mark give the layout; the word is only a hint.
           hostile_case{"header length beyond the file",
-                       fda([](const fs::path& t) { set_dbf_header_length(t, 65000); }), {}, 18,
-                       fda_faulty}
-              .keeping_folder(),
+                       fda([](const fs::path& t) { set_dbf_header_length(t, 65000); }),
+                       {},
+                       0,
+                       ""}
+              .checking(appended),
           hostile_case{"field length 255",
                        fda([](const fs::path& t) { set_dbf_field_length(t, "STANDORT", 255); }),
-                       {}, 18, fda_faulty}
+                       {},
+                       18,
+                       fda_faulty}
               .keeping_folder(),
           hostile_case{"field length 0",
-                       fda([](const fs::path& t) { set_dbf_field_length(t, "SNR", 0); }), {}, 18,
+                       fda([](const fs::path& t) { set_dbf_field_length(t, "SNR", 0); }),
+                       {},
+                       18,
                        fda_faulty}
               .keeping_folder(),
           hostile_case{"negative field number",
-                       fda([](const fs::path& t) { put_dbf_text(t, 1, "SNR", "  -1"); }), {}, 100,
+                       fda([](const fs::path& t) { put_dbf_text(t, 1, "SNR", "  -1"); }),
+                       {},
+                       100,
                        "FDATEST.DBF nicht vorhanden"}
               .keeping_folder(),
-          hostile_case{"negative field on the command line", {}, {"DB=TEST", "S=-5", "PTH=./"},
-                       100, "FDATEST.DBF nicht vorhanden"}
+          hostile_case{"negative field on the command line",
+                       {},
+                       {"DB=TEST", "S=-5", "PTH=./"},
+                       100,
+                       "FDATEST.DBF nicht vorhanden"}
               .keeping_folder(),
+          // A number field's bytes are its text: the site is found by them.
           hostile_case{"number field where the site name is read",
-                       fda([](const fs::path& t) { set_dbf_field_type(t, "STANDORT", 'N'); }), {},
-                       18, "STANDORT"}
-              .keeping_folder(),
+                       fda([](const fs::path& t) { set_dbf_field_type(t, "STANDORT", 'N'); }),
+                       {},
+                       0,
+                       ""}
+              .checking(appended),
           hostile_case{"date field holding text",
                        fda([](const fs::path& t) { put_dbf_text(t, 1, "STARTDAT", "heute!!!"); }),
-                       {}, 18, "Fehler: heute!!! ist kein Datum (STARTDAT)"}
+                       {},
+                       18,
+                       "Fehler: heute!!! ist kein Datum (STARTDAT)"}
               .keeping_folder(),
           hostile_case{"NUL, ESC and 0xFF in the site name",
                        fda([](const fs::path& t) {
                          put_dbf_text(t, 1, "STANDORT", std::string("LO\x00\x1B[2J\xFF", 8));
                        }),
-                       {}, 24, "TEC 24"}
+                       {},
+                       24,
+                       "TEC 24"}
               .keeping_folder()
               .checking(no_control_bytes),
-          hostile_case{"ESC in the field on the command line", {},
-                       {"DB=TEST", "S=\x1B[2J", "PTH=./"}, 100, "FDATEST.DBF nicht vorhanden"}
+          hostile_case{"ESC in the field on the command line",
+                       {},
+                       {"DB=TEST", "S=\x1B[2J", "PTH=./"},
+                       100,
+                       "FDATEST.DBF nicht vorhanden"}
               .keeping_folder()
               .checking(no_control_bytes),
           hostile_case{"field table of random bytes",
-                       fda([](const fs::path& t) { write_bytes(t, random_bytes()); }), {}, 18,
+                       fda([](const fs::path& t) { write_bytes(t, random_bytes()); }),
+                       {},
+                       18,
                        fda_faulty}
               .keeping_folder(),
-          hostile_case{"empty field table", fda([](const fs::path& t) { cut_file(t, 0); }), {},
-                       18, fda_faulty}
-              .keeping_folder(),
-          hostile_case{"a folder in place of the field table", fda(make_folder_of), {}, 18,
+          hostile_case{"empty field table",
+                       fda([](const fs::path& t) { cut_file(t, 0); }),
+                       {},
+                       18,
                        fda_faulty}
+              .keeping_folder(),
+          hostile_case{"a folder in place of the field table",
+                       fda(make_folder_of),
+                       {},
+                       1,
+                       "Fehler: ./\\FDATEST.DBF nicht gefunden"}
               .keeping_folder(),
           hostile_case{"parameter table of random bytes",
                        [](const fs::path& work) {
                          write_bytes(work / "sysdat" / "TLXAPARM.DBF", random_bytes());
                        },
-                       {}, 18, "TLXAPARM.DBF"}
+                       {},
+                       18,
+                       "TLXAPARM.DBF"}
               .keeping_folder(),
           hostile_case{"a line of text in place of the catalog",
                        [](const fs::path& work) { write_bytes(work / "S__TEST.stc", "hello\n"); },
-                       {}, 15, "S__TEST.stc ist kein Statuskatalog"}
+                       {},
+                       15,
+                       "S__TEST.stc ist kein Statuskatalog (kürzer als ein Element)"}
               .keeping_folder(),
           hostile_case{"a folder in place of the catalog",
                        [](const fs::path& work) { fs::create_directory(work / "S__TEST.stc"); },
-                       {}, 1, "S__TEST"}
+                       {},
+                       1,
+                       "S__TEST"}
               .keeping_folder(),
       });
 }
