@@ -191,6 +191,7 @@ std::string catalog_fault(const std::uint8_t* bytes, std::uint64_t size) {
 void refuse_unless_catalog(std::string_view file, const std::uint8_t* bytes, std::uint64_t size) {
   const std::string fault = catalog_fault(bytes, size);
   if (fault.empty()) return;
+  const failure_output failing;
   con().writeln(cp(std::string(file) + " ist kein Statuskatalog (" + fault + ")"));
   con().writeln(cp(" ! Abbruch unvermeidbar !"));
   _halt(15);
@@ -223,6 +224,9 @@ void create(std::string_view name) {
 void status_schreiben(std::string_view name, const statrec& s, int& n) {
   bin_file f = s_open(name);
   int l = element_count(f);
+  // Some bytes, but not even element 0: another file under the catalog's name, which the
+  // append would overwrite.
+  if (l == 0 && f.size() > 0) refuse_unless_catalog(catalog_file_name(name), nullptr, f.size());
   // A file without element 0 (emptied by some accident) gets it back, so statuses keep their
   // numbers from 1 on.
   if (l == 0) {

@@ -91,7 +91,7 @@ std::string source_path(const std::string& relative) {
 
 run_result run_program(const std::string& name, const std::vector<std::string>& args,
                        const std::string& dir, const std::string& input,
-                       const std::vector<std::string>& env) {
+                       const std::vector<std::string>& env, unsigned time_limit) {
   scratch_dir io;
   const std::string in_path = io / "stdin", out_path = io / "stdout", err_path = io / "stderr";
   write_file(in_path, input);
@@ -114,6 +114,11 @@ run_result run_program(const std::string& name, const std::vector<std::string>& 
     for (const auto& a : args)
       argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The alarm outlives exec; the program does not catch it.
+    if (time_limit > 0) {
+      std::signal(SIGALRM, SIG_DFL);
+      ::alarm(time_limit);
+    }
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);
   }

@@ -40,10 +40,11 @@ struct run_result {
 };
 
 // Runs a built program in `dir` with the arguments, standard input from `input`, the line
-// presenter, and extra environment settings ("NAME=value").
+// presenter, and extra environment settings ("NAME=value"). With a time limit (seconds, 0 for
+// none) a program still running then is ended by SIGALRM: exit code 128 + 14.
 run_result run_program(const std::string& name, const std::vector<std::string>& args,
                        const std::string& dir, const std::string& input = {},
-                       const std::vector<std::string>& env = {});
+                       const std::vector<std::string>& env = {}, unsigned time_limit = 0);
 
 // run_program on a full disk: the program may not make any file longer than `max_bytes`, as
 // under `ulimit -f`, and starts with the default action for SIGXFSZ, as a shell starts it. The
