@@ -74,6 +74,13 @@ void make_folder_of(const std::filesystem::path& file);
 // 4096 bytes of a fixed pseudo-random pattern.
 std::string random_bytes();
 
+// Spoiling a status catalog: the bytes of an element, and where element k keeps the length byte
+// of its field identifier.
+constexpr std::size_t catalog_element_bytes = 885;
+constexpr std::size_t catalog_schlag_at(std::size_t k) {
+  return catalog_element_bytes * k + 4 + 4;
+}
+
 // Spoiling a dBase table in place, through its header as it stands.
 struct dbf_field {
   std::string name;

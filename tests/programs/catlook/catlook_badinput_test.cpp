@@ -14,11 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t element = 885;
-// Where element k keeps the length byte of its field identifier.
-std::size_t schlag_at(std::size_t k) {
-  return element * k + 4 + 4;
-}
+constexpr std::size_t element = catalog_element_bytes;
 
 const fs::path catalog = "S__TEST.stc";
 
@@ -72,18 +68,20 @@ TEST(CatlookBadInputTest, HostileCatalogsAndArgumentsAreRefusedOrShownSafely) {
            1,
            "Statusdatei S__TEST.stc nicht gefunden"},
           {"length byte 255",
-           with([](const fs::path& f) { patch_file(f, schlag_at(2), "\xFF"); }),
+           with([](const fs::path& f) { patch_file(f, catalog_schlag_at(2), "\xFF"); }),
            {},
            15,
            no_catalog + "Element 2 hat eine Schlaglänge von 255 Zeichen)"},
           {"length byte 0 is an empty field identifier",
-           with([](const fs::path& f) { patch_file(f, schlag_at(1), std::string(1, '\0')); }),
+           with([](const fs::path& f) {
+             patch_file(f, catalog_schlag_at(1), std::string(1, '\0'));
+           }),
            {},
            0,
            ""},
           hostile_case{"NUL, ESC and 0xFF in the field identifier",
                        with([](const fs::path& f) {
-                         patch_file(f, schlag_at(1), std::string("\x05\x00\x1B[2J\xFF", 6));
+                         patch_file(f, catalog_schlag_at(1), std::string("\x05\x00\x1B[2J\xFF", 6));
                        }),
                        {},
                        0,

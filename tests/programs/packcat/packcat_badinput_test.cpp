@@ -15,11 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t element = 885;
-// Where element k keeps the length byte of its field identifier.
-std::size_t schlag_at(std::size_t k) {
-  return element * k + 4 + 4;
-}
+constexpr std::size_t element = catalog_element_bytes;
 
 folder_action with(std::function<void(const fs::path&)> spoil) {
   return [spoil](const fs::path& work) { spoil(work / "S__TEST.stc"); };
@@ -86,7 +82,7 @@ TEST(PackcatBadInputTest, HostileCatalogsAreRefusedUntouchedOrCompactedSafely) {
                        "Statusdatei S__TEST.stc nicht gefunden"}
               .keeping_folder(),
           hostile_case{"length byte 255",
-                       with([](const fs::path& f) { patch_file(f, schlag_at(4), "\xFF"); }),
+                       with([](const fs::path& f) { patch_file(f, catalog_schlag_at(4), "\xFF"); }),
                        {},
                        15,
                        no_catalog + "Element 4 hat eine Schlaglänge von 255 Zeichen)"}
@@ -101,7 +97,7 @@ TEST(PackcatBadInputTest, HostileCatalogsAreRefusedUntouchedOrCompactedSafely) {
               .checking(compacted),
           hostile_case{"NUL, ESC and 0xFF in a field identifier",
                        with([](const fs::path& f) {
-                         patch_file(f, schlag_at(4), std::string("\x05\x00\x1B[2J\xFF", 6));
+                         patch_file(f, catalog_schlag_at(4), std::string("\x05\x00\x1B[2J\xFF", 6));
                        }),
                        {},
                        0,

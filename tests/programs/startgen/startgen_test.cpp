@@ -406,6 +406,17 @@ std::vector<int> start_together(const std::string& dir,
   return codes;
 }
 
+// The default database with `fields` copies of its first field, numbered 1, 2, ...
+void write_copies_of_the_first_field(const scratch_dir& d, int fields) {
+  soil_db data = default_db();
+  data.fields.resize(1);
+  for (int f = 2; f <= fields; ++f) {
+    data.fields.push_back(data.fields[0]);
+    data.fields.back().snr = f;
+  }
+  data.write(d.path().string());
+}
+
 // Parallel runs for the fields of one database, as xargs -P starts them: every run gets an
 // element of its own, every field points at its own one-element chain, and a catalog that one
 // run makes is not made anew over another run's status. Rounds alternate between no catalog and
@@ -417,13 +428,7 @@ TEST(startgen_parallel, eight_runs_at_once_lose_no_status) {
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     scratch_dir d;
-    soil_db data = default_db();
-    data.fields.resize(1);
-    for (int f = 2; f <= fields; ++f) {
-      data.fields.push_back(data.fields[0]);
-      data.fields.back().snr = f;
-    }
-    data.write(d.path().string());
+    write_copies_of_the_first_field(d, fields);
     const bool with_catalog = round % 2 == 1;
     int first = 1;
     if (with_catalog) {
@@ -471,13 +476,7 @@ TEST(startgen_parallel, the_stand_in_continuing_eight_chains_at_once_loses_nothi
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     scratch_dir d;
-    soil_db data = default_db();
-    data.fields.resize(1);
-    for (int f = 2; f <= fields; ++f) {
-      data.fields.push_back(data.fields[0]);
-      data.fields.back().snr = f;
-    }
-    data.write(d.path().string());
+    write_copies_of_the_first_field(d, fields);
     std::vector<std::vector<std::string>> args;
     for (int f = 1; f <= fields; ++f) {
       const std::string schlag = "___" + std::to_string(f) + "0";
