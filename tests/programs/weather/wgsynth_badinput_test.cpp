@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "hostile_input.h"
+#include "parameter_file_hostile.h"
 #include "test_support.h"
 #include "weather_fixture.h"
 
@@ -15,109 +17,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path per = "STATION.per";
-
-folder_action with(std::function<void(const fs::path&)> spoil) {
-  return [spoil](const fs::path& work) { spoil(work / per); };
-}
-
-// Writes `text` over the parameter file from row `row` (1-based; rows of 98 bytes) and column
-// `column` (0-based) on.
-folder_action at(int row, int column, std::string text) {
-  return with([=](const fs::path& f) {
-    patch_file(f, static_cast<std::size_t>((row - 1) * 98 + column), text);
-  });
-}
-
-// Failure texts show no raw control byte: a file's bytes cannot steer the terminal.
-void no_control_bytes(const run_result& r, const fs::path&) {
-  for (const char ch : r.err)
-    EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20)
-        << "raw byte " << static_cast<int>(static_cast<unsigned char>(ch)) << " in\n"
-        << r.err;
-}
+using weather::test::copy_station_parameters;
+using weather::test::no_control_bytes;
 
 TEST(WgsynthBadInputTest, HostileParameterFilesAndCountsAreRefusedWithoutWriting) {
-  const hostile_program wgsynth{"wgsynth", {"./", "STATION", "2", "5"}, [](const fs::path& work) {
-                                  fs::copy_file(weather::test::fixture_path("STATION.per"),
-                                                work / per);
-                                }};
-  const std::string faulty = "STATION.per";
+  const hostile_program wgsynth{"wgsynth", {"./", "STATION", "2", "5"}, copy_station_parameters};
   const std::string years = " Improper value for the number of simulation years.";
   const std::string no_seed = " Improper value for  the type of the synthetic weather data.";
   // The message shows the folder, not the file.
   const std::string not_found = " The generator parameter file ./ could not\n be found.";
-  const std::string no_number = "Laufzeitfehler 106 (ungültiges Zahlenformat): ./STATION.per";
-  check_hostile_inputs(
-      wgsynth,
-      {
-          hostile_case{"sound", {}, {}, 0, ""}.checking([](const run_result&, const fs::path& w) {
-            EXPECT_EQ(read_bytes(w / "sim2.txt"),
-                      read_bytes(weather::test::fixture_path("sim2.txt")));
-          }),
-          hostile_case{"cut in the middle of a number",
-                       with([](const fs::path& f) { cut_file(f, 4 * 98 + 20); }),
-                       {},
-                       18,
-                       faulty}
-              .keeping_folder(),
-          hostile_case{
-              "empty file", with([](const fs::path& f) { cut_file(f, 0); }), {}, 18, faulty}
-              .keeping_folder(),
-          hostile_case{"random bytes",
-                       with([](const fs::path& f) { write_bytes(f, random_bytes()); }),
-                       {},
-                       106,
-                       no_number}
-              .keeping_folder(),
-          hostile_case{"a folder in its place", with(make_folder_of), {}, 1, not_found}
-              .keeping_folder(),
-          hostile_case{"a word for a number", at(2, 0, "    abc"), {}, 106, no_number}
-              .keeping_folder(),
-          hostile_case{"a number beyond double", at(1, 0, " 1e999 "), {}, 106, no_number}
-              .keeping_folder(),
-          // Row 1 has no bounds: a huge mean is taken and written out as it stands.
-          hostile_case{"a huge mean temperature", at(1, 0, "9e300  "), {}, 0, ""},
-          hostile_case{"a negative standard deviation",
-                       at(3, 0, "-3.8000"),
-                       {},
-                       18,
-                       "Improper value in field ltemstdw. Execution terminated!"}
-              .keeping_folder(),
-          hostile_case{"NUL, ESC and 0xFF in a number",
-                       at(2, 0, std::string("-2\x00\x1B[\xFF", 6)),
-                       {},
-                       106,
-                       no_number}
-              .keeping_folder()
-              .checking(no_control_bytes),
-          hostile_case{"a folder where a sim file goes",
-                       [](const fs::path& work) { fs::create_directory(work / "sim2.txt"); },
-                       {},
-                       5,
-                       "sim2.txt"}
-              .keeping_folder(),
-          hostile_case{"negative years", {}, {"./", "STATION", "-1", "5"}, 64, years}
-              .keeping_folder(),
-          hostile_case{"years beyond 32 bits", {}, {"./", "STATION", "4294967298", "5"}, 64, years}
-              .keeping_folder(),
-          hostile_case{"years as a word", {}, {"./", "STATION", "zwei", "5"}, 64, years}
-              .keeping_folder(),
-          // Any whole number is a seed.
-          hostile_case{"negative seed", {}, {"./", "STATION", "1", "-5"}, 0, ""}.checking(
-              [](const run_result&, const fs::path& w) {
-                EXPECT_TRUE(fs::exists(w / "sim1.txt"));
-              }),
-          hostile_case{"seed beyond 32 bits",
-                       {},
-                       {"./", "STATION", "1", "99999999999999999999"},
-                       64,
-                       no_seed}
-              .keeping_folder(),
-          hostile_case{"ESC in the station name", {}, {"./", "ST\x1B[2J", "1", "5"}, 1, "could not"}
-              .keeping_folder()
-              .checking(no_control_bytes),
-      });
+  std::vector<hostile_case> cases = {
+      hostile_case{"sound", {}, {}, 0, ""}.checking([](const run_result&, const fs::path& w) {
+        EXPECT_EQ(read_bytes(w / "sim2.txt"), read_bytes(weather::test::fixture_path("sim2.txt")));
+      }),
+      hostile_case{"a folder where a sim file goes",
+                   [](const fs::path& work) { fs::create_directory(work / "sim2.txt"); },
+                   {},
+                   5,
+                   "sim2.txt"}
+          .keeping_folder(),
+      hostile_case{"negative years", {}, {"./", "STATION", "-1", "5"}, 64, years}.keeping_folder(),
+      hostile_case{"years beyond 32 bits", {}, {"./", "STATION", "4294967298", "5"}, 64, years}
+          .keeping_folder(),
+      hostile_case{"years as a word", {}, {"./", "STATION", "zwei", "5"}, 64, years}
+          .keeping_folder(),
+      // Any whole number is a seed.
+      hostile_case{"negative seed", {}, {"./", "STATION", "1", "-5"}, 0, ""}.checking(
+          [](const run_result&, const fs::path& w) { EXPECT_TRUE(fs::exists(w / "sim1.txt")); }),
+      hostile_case{
+          "seed beyond 32 bits", {}, {"./", "STATION", "1", "99999999999999999999"}, 64, no_seed}
+          .keeping_folder(),
+      hostile_case{"ESC in the station name", {}, {"./", "ST\x1B[2J", "1", "5"}, 1, "could not"}
+          .keeping_folder()
+          .checking(no_control_bytes),
+  };
+  for (hostile_case& c : weather::test::spoiled_parameter_file_cases(not_found))
+    cases.push_back(std::move(c));
+  check_hostile_inputs(wgsynth, cases);
 }
 
 } // namespace
