@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "console.h"
@@ -125,19 +126,43 @@ TEST(Console, FailureTextIsMarkedAndNests) {
   EXPECT_EQ(v.failures, "Fehler: innen noch\n");
 }
 
-// The line presenter prints failure text on standard error, everything else on standard output,
-// also after the program has turned to drawing whole screens.
-TEST(Console, LinePresenterPrintsFailureTextOnStandardError) {
+// Runs `program` in a child process on a line console whose standard output and error go to
+// files; returns what each of the two received.
+struct line_streams {
+  std::string out, err;
+};
+line_streams run_on_line_console(const std::function<void()>& program) {
   char out_name[] = "/tmp/talix_out_XXXXXX", err_name[] = "/tmp/talix_err_XXXXXX";
   const int out = ::mkstemp(out_name), err = ::mkstemp(err_name);
-  ASSERT_GE(out, 0);
-  ASSERT_GE(err, 0);
+  EXPECT_GE(out, 0);
+  EXPECT_GE(err, 0);
   const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
+  EXPECT_GE(pid, 0);
   if (pid == 0) {
     ::dup2(out, 1);
     ::dup2(err, 2);
     install_console(make_line_console());
+    program();
+    con().shutdown();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto contents = [](const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const line_streams r{contents(out_name), contents(err_name)};
+  ::close(out), ::close(err);
+  ::unlink(out_name), ::unlink(err_name);
+  return r;
+}
+
+// The line presenter prints failure text on standard error, everything else on standard output,
+// also after the program has turned to drawing whole screens.
+TEST(Console, LinePresenterPrintsFailureTextOnStandardError) {
+  const line_streams r = run_on_line_console([] {
     con().writeln("eins");
     con().write("zwei ");
     {
@@ -151,23 +176,12 @@ TEST(Console, LinePresenterPrintsFailureTextOnStandardError) {
       const failure_output failing;
       con().writeln("Fehler C");
     }
-    con().shutdown();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const auto contents = [](const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
+  });
   // A line begun on one stream ends there when the other takes over. The whole screen printed
   // at the end shows the failure text where it stands on it.
-  EXPECT_EQ(contents(out_name), "eins\nzwei \ndrei\n"
-                                "Xins\nzwei Fehler A\nFehler Bdrei\nFehler C\n");
-  EXPECT_EQ(contents(err_name), "Fehler A\nFehler B\nFehler C\n");
-  ::close(out), ::close(err);
-  ::unlink(out_name), ::unlink(err_name);
+  EXPECT_EQ(r.out, "eins\nzwei \ndrei\n"
+                   "Xins\nzwei Fehler A\nFehler Bdrei\nFehler C\n");
+  EXPECT_EQ(r.err, "Fehler A\nFehler B\nFehler C\n");
 }
 
 // Text from files and tables reaches line output with its control bytes shown, never sent: a NUL
@@ -175,16 +189,7 @@ TEST(Console, LinePresenterPrintsFailureTextOnStandardError) {
 // lines, and carriage return and backspace only move the cursor. Failure text and the file name
 // of a run-time error line follow the same rule.
 TEST(Console, LinePresenterShowsControlBytesAsPlaceholders) {
-  char out_name[] = "/tmp/talix_out_XXXXXX", err_name[] = "/tmp/talix_err_XXXXXX";
-  const int out = ::mkstemp(out_name), err = ::mkstemp(err_name);
-  ASSERT_GE(out, 0);
-  ASSERT_GE(err, 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    install_console(make_line_console());
+  const line_streams r = run_on_line_console([] {
     con().writeln(std::string("A\0B\x1b[2J\x7f\tC\x01", 11));
     con().writeln("x\ry\bz\nw");
     {
@@ -195,20 +200,9 @@ TEST(Console, LinePresenterShowsControlBytesAsPlaceholders) {
       io_error(io_code::file_not_found, "WETTER\x1b]0;x\x07.dbf");
     } catch (const process_end&) {
     }
-    con().shutdown();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const auto contents = [](const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  EXPECT_EQ(contents(out_name), "A\u2400B\u2190[2J\u2302\u25CBC\u263A\nxyz\nw\n");
-  EXPECT_EQ(contents(err_name), "Fehler: 1\u2400 ist keine real-Zahl\n"
-                                "Laufzeitfehler 2 (Datei nicht gefunden): "
-                                "WETTER\u2190]0;x\u2022.dbf\n");
-  ::close(out), ::close(err);
-  ::unlink(out_name), ::unlink(err_name);
+  });
+  EXPECT_EQ(r.out, "A\u2400B\u2190[2J\u2302\u25CBC\u263A\nxyz\nw\n");
+  EXPECT_EQ(r.err, "Fehler: 1\u2400 ist keine real-Zahl\n"
+                   "Laufzeitfehler 2 (Datei nicht gefunden): "
+                   "WETTER\u2190]0;x\u2022.dbf\n");
 }

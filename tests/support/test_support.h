@@ -10,6 +10,20 @@
 
 namespace talix::test {
 
+// The current directory for the life of the object; the one before comes back after it.
+class in_folder {
+public:
+  explicit in_folder(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~in_folder() { std::filesystem::current_path(before_); }
+  in_folder(const in_folder&) = delete;
+  in_folder& operator=(const in_folder&) = delete;
+
+private:
+  std::filesystem::path before_;
+};
+
 // A fresh empty folder under the system's temp folder, removed when the object goes.
 class scratch_dir {
 public:

@@ -81,15 +81,6 @@ std::vector<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-class current_dir {
-public:
-  explicit current_dir(const fs::path& p) : old_(fs::current_path()) { fs::current_path(p); }
-  ~current_dir() { fs::current_path(old_); }
-
-private:
-  fs::path old_;
-};
-
 struct outcome {
   int code = -1;
   std::string transcript;
@@ -100,7 +91,7 @@ outcome run_packcat(const scratch_dir& dir, const std::vector<std::string>& args
                     const std::deque<std::string>& typed = {}) {
   virtual_presenter& screen = install_virtual_console();
   screen.lines = typed;
-  current_dir here(dir.path());
+  test::in_folder here(dir.path());
   outcome o;
   try {
     o.code = packcat::run(args);

@@ -47,19 +47,7 @@ TEST(is_string, codes_match_without_case_and_surrounding_blanks) {
     EXPECT_EQ(is_string(c.code, c.text), c.match) << c.code << " in '" << c.text << "'";
 }
 
-// The current directory for one test: the result tables are looked for there.
-class in_folder {
-public:
-  explicit in_folder(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~in_folder() { std::filesystem::current_path(before_); }
-  in_folder(const in_folder&) = delete;
-  in_folder& operator=(const in_folder&) = delete;
-
-private:
-  std::filesystem::path before_;
-};
+using test::in_folder;
 
 const std::vector<field_spec> list_layout = {{"VARIANTE", 'C', 10, 0},
                                              {"STATUS", 'C', 3, 0},

@@ -43,19 +43,7 @@ TEST(value_table, a_value_too_wide_for_the_field_is_a_table_error) {
             "Fehler: Wert 10000000000000 passt nicht in das Feld WERT (12 Zeichen) von VAR1.dbf");
 }
 
-// The current directory for one test: the value tables land there.
-class in_folder {
-public:
-  explicit in_folder(const std::filesystem::path& dir) : before_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~in_folder() { std::filesystem::current_path(before_); }
-  in_folder(const in_folder&) = delete;
-  in_folder& operator=(const in_folder&) = delete;
-
-private:
-  std::filesystem::path before_;
-};
+using test::in_folder;
 
 struct outcome {
   int code;
