@@ -280,7 +280,8 @@ std::vector<dirrec> get_cat_dir(std::string_view datei) {
   // The first entry of each field, so a continuation is found without searching the list.
   std::unordered_map<std::string, std::size_t> first_of_field;
   constexpr int block_elements = 1024;
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(block_elements) * status_element_size);
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::clamp(l - 1, 0, block_elements)) *
+                                  status_element_size);
   // One pass over the elements in large blocks; a link can only move an entry forward, so
   // links in a loop or out of the file cannot hold the pass up.
   for (int first = 1; first < l; first += block_elements) {

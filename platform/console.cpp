@@ -44,17 +44,23 @@ void console::window(int x1, int y1, int x2, int y2) {
   screen_.cursor_x = x1, screen_.cursor_y = y1;
 }
 
+namespace {
+// Blanks columns x1..x2 of row y in the current text colour.
+void blank_row(screen_model& s, int y, int x1, int x2) {
+  if (x1 > x2) return;
+  std::fill(&s.at(x1, y), &s.at(x2, y) + 1, cell{' ', s.text_attr});
+}
+} // namespace
+
 void console::clrscr() {
   for (int y = screen_.win_y1; y <= screen_.win_y2; ++y)
-    for (int x = screen_.win_x1; x <= screen_.win_x2; ++x)
-      screen_.at(x, y) = {' ', screen_.text_attr};
+    blank_row(screen_, y, screen_.win_x1, screen_.win_x2);
   screen_.cursor_x = screen_.win_x1, screen_.cursor_y = screen_.win_y1;
   presenter_->screen_drawn();
 }
 
 void console::clreol() {
-  for (int x = screen_.cursor_x; x <= screen_.win_x2; ++x)
-    screen_.at(x, screen_.cursor_y) = {' ', screen_.text_attr};
+  blank_row(screen_, screen_.cursor_y, screen_.cursor_x, screen_.win_x2);
   presenter_->screen_drawn();
 }
 
@@ -82,11 +88,12 @@ void console::textbackground(int c) {
 }
 
 void console::scroll_window_up() {
+  // Row by row, so a full window (the usual case when text runs off the bottom) moves as a few
+  // block copies rather than cell by cell.
   for (int y = screen_.win_y1; y < screen_.win_y2; ++y)
-    for (int x = screen_.win_x1; x <= screen_.win_x2; ++x)
-      screen_.at(x, y) = screen_.at(x, y + 1);
-  for (int x = screen_.win_x1; x <= screen_.win_x2; ++x)
-    screen_.at(x, screen_.win_y2) = {' ', screen_.text_attr};
+    std::copy(&screen_.at(screen_.win_x1, y + 1), &screen_.at(screen_.win_x2, y + 1) + 1,
+              &screen_.at(screen_.win_x1, y));
+  blank_row(screen_, screen_.win_y2, screen_.win_x1, screen_.win_x2);
 }
 
 void console::new_line() {

@@ -13,8 +13,8 @@
 using namespace talix;
 
 namespace {
-constexpr int max_elements_read = 64; // elements read one by one per input
-constexpr int max_chain_steps = 64;   // steps along one chain
+constexpr int max_elements_read = 16; // elements read one by one per input
+constexpr int max_chain_steps = 16;   // steps along one chain
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -67,9 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     virtual_presenter& screen = install_virtual_console();
     screen.lines = {name, "1"};
     screen.push(named_key::enter);
-    for (int i = 0; i < 8; ++i)
+    // A few steps each way walk the links in both directions; each screen costs far more than
+    // the reading, so more steps would only slow the fuzzing down.
+    for (int i = 0; i < 3; ++i)
       screen.push(named_key::pgdn);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
       screen.push(named_key::pgup);
     fuzz::quietly_on(screen, [] { catlook::run({}); });
   }

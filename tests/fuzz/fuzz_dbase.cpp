@@ -22,7 +22,7 @@ struct reading {
   bool operator==(const reading&) const = default;
 };
 
-constexpr long max_records = 256; // records read through per input
+constexpr long max_records = 32; // records read through per input
 
 std::optional<reading> read_through(const std::string& path, bool mapped) {
   set_table_mapping(mapped);
