@@ -82,6 +82,14 @@ std::string glyph_utf8(unsigned char byte) {
   return out;
 }
 
+std::string glyphs_utf8(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (unsigned char b : cp437)
+    append_utf8(out, cp437_glyph(b));
+  return out;
+}
+
 std::string control_placeholder(unsigned char byte) {
   if (byte == 0) return "\u2400";
   return glyph_utf8(byte);

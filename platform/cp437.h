@@ -20,6 +20,10 @@ char32_t cp437_code_point(unsigned char byte);
 // The glyph a screen cell with this byte shows (control bytes have pictures on screen).
 char32_t cp437_glyph(unsigned char byte);
 std::string glyph_utf8(unsigned char byte);
+// The glyphs of a text as a graphics screen draws it, in UTF-8: control bytes as their pictures,
+// NUL as a blank. Text in a picture file (SVG, PNG, PDF) never carries a control character, which
+// an SVG reader refuses and which cuts the text where a NUL stands.
+std::string glyphs_utf8(std::string_view cp437);
 
 // Control bytes (0..31 and 127) never reach a terminal as controls from text that came out of a
 // file or a table: line output shows each as a visible placeholder, the glyph the DOS screen

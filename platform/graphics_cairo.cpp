@@ -79,7 +79,7 @@ namespace {
 
 void paint(cairo_t* cr, const adapter& a, palette p, const text_item& t) {
   const text_box b = box_of(t);
-  const std::string utf8 = to_utf8(t.text);
+  const std::string utf8 = glyphs_utf8(t.text);
   set_source(cr, shown_colour(a, p, t.colour));
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);

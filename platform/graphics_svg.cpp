@@ -71,7 +71,7 @@ void svg_canvas::draw(const text_item& t) {
   if (t.direction == text_direction::vertical)
     body_ +=
         attr("transform", "rotate(-90 " + std::to_string(t.x) + " " + std::to_string(t.y) + ")");
-  body_ += ">" + escaped(to_utf8(t.text)) + "</text>\n";
+  body_ += ">" + escaped(glyphs_utf8(t.text)) + "</text>\n";
 }
 
 std::string svg_canvas::document() const {

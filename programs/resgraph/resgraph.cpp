@@ -7,6 +7,7 @@
 #include "binfile.h"
 #include "characteristics.h"
 #include "chart_file.h"
+#include "cp437.h"
 #include "dospath.h"
 #include "graphics.h"
 #include "graphics_term.h"
@@ -40,9 +41,10 @@ constexpr std::string_view usage_text =
     "  --paper        black on white, as printed (default: the screen's colours on black)\n"
     "  -o FILE        the output; its extension chooses SVG, PNG or PDF\n";
 
-// A command line that cannot run: the reason and the usage on standard error, code 64.
+// A command line that cannot run: the reason and the usage on standard error, code 64. The
+// reason repeats what was given, control bytes shown, not sent.
 [[noreturn]] void refuse(const std::string& reason) {
-  std::cerr << "resgraph: " << reason << "\n" << usage_text;
+  std::cerr << "resgraph: " << with_visible_controls(reason) << "\n" << usage_text;
   end_process(64);
 }
 
@@ -142,15 +144,17 @@ void write_whole(const std::string& name, const std::string& bytes) {
 int export_chart(const std::vector<std::string>& args) {
   const export_request r = parse_export(args);
   print_data data;
+  // A file name may come from a wildcard: its control bytes are shown, not sent.
+  const std::string input = with_visible_controls(r.input);
   if (!read_for_chart(r.input, data, r.options.characteristic)) {
     std::cerr
-        << "resgraph: " << r.input
+        << "resgraph: " << input
         << ": Keine VELDA-Datei (kein Kopf mit \"Programmschritt :\" oder keine Datenzeile)\n";
     return 18;
   }
   for (const int f : r.fields)
     if (f < 1 || f > data.field_count()) {
-      std::cerr << "resgraph: " << r.input << " has no field " << f << " (fields 1.."
+      std::cerr << "resgraph: " << input << " has no field " << f << " (fields 1.."
                 << data.field_count() << ")\n";
       return 64;
     }

@@ -127,8 +127,8 @@ int run(const std::vector<std::string>& args) {
     // The name becomes the name of the value table written here: a name with a folder in it
     // would put the table elsewhere.
     if (!is_plain_file_name(name))
-      liste.error(cp("Variante ") + name + cp(" ist kein Dateiname ohne Ordner") +
-                  liste.place("VARIANTE"));
+      liste.error(cp("Variante ") + name + cp(" in ") + liste.path() +
+                  cp(" ist kein Dateiname ohne Ordner") + liste.place("VARIANTE"));
     const reslt_obj result(path, name + ".res", trimm(characteristic));
     col2dbf(result, name + ".dbf", characteristic);
   } while (liste.skip());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "graphics.h"
 #include "graphics_cairo.h"
@@ -186,6 +188,36 @@ TEST(cairo_canvas, paper_is_white_with_black_lines) {
   EXPECT_EQ(pic.pixel(0, 0), (rgb{0, 0, 0}));
   EXPECT_EQ(pic.pixel(719, 347), (rgb{0, 0, 0}));
   EXPECT_EQ(pic.pixel(719, 0), (rgb{0xFF, 0xFF, 0xFF}));
+}
+
+TEST(canvas_text, control_bytes_are_drawn_as_their_glyphs_and_nul_cuts_nothing) {
+  const std::string text("\0\x1B"
+                         "X",
+                         3);
+  svg_canvas svg(adapter_kind::vga);
+  svg.set_justify(h_justify::left, v_justify::top);
+  svg.text(100, 100, text);
+  EXPECT_NE(svg.document().find("> \u2190X</text>"), std::string::npos) << svg.document();
+
+  // A NUL draws as a blank and the rest of the text follows it.
+  const auto picture = [](const std::string& t) {
+    cairo_canvas pic(adapter_kind::vga);
+    pic.set_justify(h_justify::left, v_justify::top);
+    pic.text(100, 100, t);
+    std::vector<rgb> pixels;
+    int lit = 0;
+    for (int y = 90; y < 120; ++y)
+      for (int x = 90; x < 140; ++x) {
+        pixels.push_back(pic.pixel(x, y));
+        lit += pixels.back() != rgb{0, 0, 0};
+      }
+    return std::pair{pixels, lit};
+  };
+  const auto [drawn, lit] = picture(text);
+  EXPECT_GT(lit, 10);
+  EXPECT_EQ(drawn, picture(" \x1B"
+                           "X")
+                       .first);
 }
 
 TEST(pdf_document, one_page) {

@@ -184,7 +184,8 @@ TEST(tabulate_run, failures_end_with_their_message_and_code_tables_written_befor
        },
        {"Ertrag", "<daten>/"},
        18,
-       "Fehler: Variante ../VAR2 ist kein Dateiname ohne Ordner\nFeld VARIANTE, Datensatz 2",
+       "Fehler: Variante ../VAR2 in <daten>/stdmlst.dbf ist kein Dateiname ohne Ordner\nFeld "
+       "VARIANTE, Datensatz 2",
        true},
       {"an absolute variant name",
        [](const data_folder& d) {
@@ -192,19 +193,22 @@ TEST(tabulate_run, failures_end_with_their_message_and_code_tables_written_befor
        },
        {"Ertrag", "<daten>/"},
        18,
-       "Fehler: Variante /tmp/VAR2 ist kein Dateiname ohne Ordner\nFeld VARIANTE, Datensatz 2",
+       "Fehler: Variante /tmp/VAR2 in <daten>/stdmlst.dbf ist kein Dateiname ohne Ordner\nFeld "
+       "VARIANTE, Datensatz 2",
        true},
       {"a variant name with a DOS folder",
        [](const data_folder& d) { d.write_list({"SUB\\VAR2"}); },
        {"Ertrag", "<daten>/"},
        18,
-       "Fehler: Variante SUB\\VAR2 ist kein Dateiname ohne Ordner\nFeld VARIANTE, Datensatz 1",
+       "Fehler: Variante SUB\\VAR2 in <daten>/stdmlst.dbf ist kein Dateiname ohne Ordner\nFeld "
+       "VARIANTE, Datensatz 1",
        false},
       {"an empty variant name",
        [](const data_folder& d) { d.write_list({"   "}); },
        {"Ertrag", "<daten>/"},
        18,
-       "Fehler: Variante  ist kein Dateiname ohne Ordner\nFeld VARIANTE, Datensatz 1",
+       "Fehler: Variante  in <daten>/stdmlst.dbf ist kein Dateiname ohne Ordner\nFeld VARIANTE, "
+       "Datensatz 1",
        false},
       {"no characteristic",
        [](const data_folder&) {},
