@@ -194,11 +194,18 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
   const auto half_above = [half_scale](std::uint64_t units) {
     return static_cast<double>((2 * units + 1) * 5) / half_scale;
   };
-  auto units = static_cast<std::uint64_t>(a * exact_powers_of_ten[decimals] + 0.5);
-  while (a >= half_above(units))
-    ++units;
-  while (units > 0 && a < half_above(units - 1))
-    --units;
+  const double scaled = a * exact_powers_of_ten[decimals];
+  auto units = static_cast<std::uint64_t>(scaled + 0.5);
+  // Below 2^31 units the scaled value and the doubles nearest the halves are each within 2^-23
+  // units of their exact values, so a value more than 1e-6 units from a half rounds the plain
+  // way; only those near a half need the comparison with the half's double.
+  const double from_half = scaled - static_cast<double>(static_cast<std::uint64_t>(scaled)) - 0.5;
+  if (!(std::fabs(from_half) > 1e-6)) {
+    while (a >= half_above(units))
+      ++units;
+    while (units > 0 && a < half_above(units - 1))
+      --units;
+  }
   // The digits from the last one backwards, with the point after `decimals` of them.
   char text[32];
   char* p = text + sizeof text;

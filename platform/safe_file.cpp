@@ -26,6 +26,10 @@ constexpr std::string_view temp_mark = ".tlx-";
 constexpr std::string_view temp_end = ".tmp";
 // Small writes are gathered up to this size; larger ones go to the file directly.
 constexpr std::size_t buffer_size = 64 * 1024;
+// A write of at least this size [bytes] goes to the file at once, after what was gathered before
+// it: gathering it would copy it for nothing, and a caller that writes a file in one piece gets
+// it into the page cache while it goes on with other work.
+constexpr std::size_t direct_size = 4096;
 
 std::atomic<unsigned> next_number{0};
 
@@ -180,7 +184,6 @@ std::optional<safe_file> safe_file::open(const std::string& target, int* error_c
 safe_file::safe_file(int fd, std::string target, std::string temp)
     : fd_(fd), target_(std::move(target)), temp_(std::move(temp)) {
   set_live(temp_, true);
-  buffer_.reserve(buffer_size);
 }
 
 safe_file::safe_file(safe_file&& other) noexcept
@@ -225,18 +228,16 @@ bool safe_file::write(std::string_view bytes) {
     return false;
   }
   synced_ = false;
-  if (buffer_.size() + bytes.size() <= buffer_size) {
-    buffer_.append(bytes);
-  } else {
-    if (!flush_buffer()) return false;
-    if (bytes.size() < buffer_size) {
-      buffer_.append(bytes);
-    } else {
-      if (!write_all(fd_, bytes.data(), bytes.size())) {
-        fail(io_code::disk_write);
-        return false;
-      }
+  const bool direct = bytes.size() >= direct_size;
+  if ((direct || buffer_.size() + bytes.size() > buffer_size) && !flush_buffer()) return false;
+  if (direct) {
+    if (!write_all(fd_, bytes.data(), bytes.size())) {
+      fail(io_code::disk_write);
+      return false;
     }
+  } else {
+    if (buffer_.capacity() < buffer_size) buffer_.reserve(buffer_size);
+    buffer_.append(bytes);
   }
   written_ += bytes.size();
   return true;
@@ -259,15 +260,29 @@ bool safe_file::finish_together(const std::vector<safe_file*>& files) {
   // The files to sync, one open descriptor per file system.
   std::vector<std::pair<dev_t, int>> systems;
   std::vector<std::pair<safe_file*, dev_t>> pending;
+  // A temporary file lies in its target's folder, so all of one folder are on one file system:
+  // the first of each folder is asked for it (a caller that makes many files in one folder
+  // would otherwise pay a call per file).
+  std::vector<std::pair<std::string, dev_t>> folders;
   for (safe_file* f : files) {
     if (f->error_ != 0 || f->fd_ < 0 || f->synced_) continue;
     if (!f->flush_buffer()) continue;
-    struct stat st {};
-    if (::fstat(f->fd_, &st) != 0) continue; // left to commit's own sync
-    pending.emplace_back(f, st.st_dev);
+    const std::string folder = folder_of(f->temp_);
+    const auto known = std::find_if(folders.begin(), folders.end(),
+                                    [&](const auto& known) { return known.first == folder; });
+    dev_t device = 0;
+    if (known != folders.end()) {
+      device = known->second;
+    } else {
+      struct stat st {};
+      if (::fstat(f->fd_, &st) != 0) continue; // left to commit's own sync
+      device = st.st_dev;
+      folders.emplace_back(folder, device);
+    }
+    pending.emplace_back(f, device);
     if (std::none_of(systems.begin(), systems.end(),
-                     [&](const auto& s) { return s.first == st.st_dev; }))
-      systems.emplace_back(st.st_dev, f->fd_);
+                     [&](const auto& s) { return s.first == device; }))
+      systems.emplace_back(device, f->fd_);
   }
   for (const auto& [device, fd] : systems) {
     before_disk_change();

@@ -134,7 +134,7 @@ reslt_obj::reslt_obj(std::string fpath, std::string fname, std::optional<std::st
     pos += got;
     return got;
   });
-  read(in, only);
+  read(in, only, file->size());
 }
 
 reslt_obj reslt_obj::from_text(std::string fpath, std::string fname, std::string_view contents,
@@ -148,7 +148,7 @@ reslt_obj reslt_obj::from_text(std::string fpath, std::string fname, std::string
     contents.remove_prefix(got);
     return got;
   });
-  r.read(in, only);
+  r.read(in, only, contents.size());
   return r;
 }
 
@@ -160,7 +160,8 @@ void reslt_obj::unusable(std::string_view why_utf8) const {
   end_process(exit_unusable);
 }
 
-void reslt_obj::read(line_reader& in, const std::optional<std::string>& only) {
+void reslt_obj::read(line_reader& in, const std::optional<std::string>& only,
+                     std::uint64_t file_size) {
   in.next(); // the title
 
   // Attribute lines up to the line that begins with "*". A file that ends first has no header
@@ -212,6 +213,14 @@ void reslt_obj::read(line_reader& in, const std::optional<std::string>& only) {
   while (!in.at_end()) {
     const std::string_view line = in.next();
     if (line.empty()) continue;
+    if (zeitp_.empty()) {
+      // As many data lines as the file holds lines like the first, room made once: a vector
+      // grown by doubling would copy its values again and again.
+      const std::uint64_t lines = file_size / (line.size() + 1) + 1;
+      zeitp_.reserve(lines);
+      for (const std::size_t n : kept)
+        daten_[n]->reserve(lines);
+    }
     zeitp_.emplace_back(line);
     for (const std::size_t n : kept) {
       const attr_rec& a = attributes_[n];

@@ -15,6 +15,7 @@
 // is the number times the attribute's factor.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -108,7 +109,8 @@ public:
 
 private:
   reslt_obj() = default;
-  void read(line_reader& in, const std::optional<std::string>& only);
+  // `file_size` [bytes] sizes the value columns before the first data line goes in.
+  void read(line_reader& in, const std::optional<std::string>& only, std::uint64_t file_size);
   [[noreturn]] void unusable(std::string_view why_utf8) const;
 
   std::string fpath_, fname_;

@@ -1,6 +1,7 @@
 #include "tabulate.h"
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -65,23 +66,43 @@ std::string path_prefix(const std::string& path) {
 
 } // namespace
 
-std::string value_table(const std::vector<double>& values, std::string_view table) {
+void write_value_table(const std::vector<double>& values, std::string_view table,
+                       const std::function<void(std::string_view piece)>& put) {
+  constexpr std::size_t piece = 128 * 1024; // bytes handed on at a time
   std::string out(value_table_header.begin(), value_table_header.end());
   const auto count = static_cast<std::uint32_t>(values.size());
   for (int b = 0; b < 4; ++b)
     out[record_count_at + b] = static_cast<char>(count >> (8 * b) & 0xFF);
-  out.reserve(out.size() + values.size() * (1 + wert_length) + 1);
+  out.reserve(piece + 1 + wert_length + 1);
   for (const double x : values) {
-    const std::optional<std::string> text = number_field_text(x, wert_length, wert_decimals);
-    if (!text)
-      end_on_table_error(cp("Wert ") + format_fixed(x, wert_length, 0) +
-                         cp(" passt nicht in das Feld WERT (12 Zeichen) von ") +
-                         std::string(table));
     out += ' ';
-    out += *text;
+    // Most values fit the field with all their decimals and are formatted in place; the others
+    // go the general way, which gives up decimals until the value fits.
+    const std::size_t field = out.size();
+    if (std::isfinite(x)) append_fixed(out, x, wert_length, wert_decimals);
+    if (out.size() - field != static_cast<std::size_t>(wert_length)) {
+      out.resize(field);
+      const std::optional<std::string> text = number_field_text(x, wert_length, wert_decimals);
+      if (!text)
+        end_on_table_error(cp("Wert ") + format_fixed(x, wert_length, 0) +
+                           cp(" passt nicht in das Feld WERT (12 Zeichen) von ") +
+                           std::string(table));
+      out += *text;
+    }
+    if (out.size() >= piece) {
+      put(out);
+      out.clear();
+    }
   }
   if (!values.empty()) out += end_of_file;
-  return out;
+  put(out);
+}
+
+std::string value_table(const std::vector<double>& values, std::string_view table) {
+  std::string bytes;
+  bytes.reserve(value_table_header.size() + values.size() * (1 + wert_length) + 1);
+  write_value_table(values, table, [&](std::string_view piece) { bytes += piece; });
+  return bytes;
 }
 
 void col2dbf(const reslt_obj& result, std::string_view table, std::string_view characteristic) {
@@ -89,12 +110,15 @@ void col2dbf(const reslt_obj& result, std::string_view table, std::string_view c
   // value directly, a characteristic the file lacks the missing value.
   const std::vector<double>* column = result.column(trimm(characteristic));
   const std::string name(table);
-  const std::string bytes = value_table(
-      column ? *column : std::vector<double>(result.zeitp().size(), missing_value), name);
   int code = 0;
   auto file = safe_file::open(resolve_path(name), &code);
   if (!file) io_error(code, name);
-  if (!file->write(bytes) || !file->commit()) io_error(file->error_code(), name);
+  // A value that does not fit ends the program here; the temporary file then goes with `file`.
+  write_value_table(column ? *column : std::vector<double>(result.zeitp().size(), missing_value),
+                    name, [&](std::string_view piece) {
+                      if (!file->write(piece)) io_error(file->error_code(), name);
+                    });
+  if (!file->commit()) io_error(file->error_code(), name);
 }
 
 int run(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 // WERT N 12.5, header length 65, record length 13), then one record per data line, the value
 // right-aligned with 5 decimals in 12 characters after the blank of the deletion flag, and the
 // 0x1A end byte after the last record (none after the header of an empty table).
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,12 @@
 
 namespace talix::tabulate {
 
-// The bytes of a value table holding these values. A value that does not fit the field even
+// The bytes of a value table holding these values, handed to `put` in order in pieces of some
+// 100 kB, so a long table never stands whole in memory. A value that does not fit the field even
 // without decimals ends the program as a table error naming the table.
+void write_value_table(const std::vector<double>& values, std::string_view table,
+                       const std::function<void(std::string_view piece)>& put);
+// The same bytes in one string.
 std::string value_table(const std::vector<double>& values, std::string_view table);
 
 // col2dbf: writes the value table `table` (in the current directory) of the result file for the

@@ -195,6 +195,19 @@ TEST(AppendFixed, GivesExactlyTheTextOfFormatFixed) {
     const double half = (std::round(v * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals);
     values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, 1e9)});
   }
+  // Halves just below 2^31 units of the last decimal, where a unit holds the fewest doubles,
+  // and the doubles up to 64 steps on either side of them: the plain rounding of values away
+  // from a half must not reach the ones that need the exact comparison.
+  for (const int decimals : {0, 1, 2, 4, 7})
+    for (const double units : {2147483646.0, 1073741823.0, 99999999.0, 12345677.0}) {
+      const double half = (units + 0.5) / std::pow(10.0, decimals);
+      double below = half, above = half;
+      for (int step = 0; step < 64; ++step) {
+        values.insert(values.end(), {below, above, -below, -above});
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 1e300);
+      }
+    }
   for (const double v : values)
     for (const int decimals : {0, 1, 2, 4, 7}) {
       std::string out = "x";

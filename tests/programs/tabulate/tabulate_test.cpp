@@ -245,6 +245,11 @@ TEST(tabulate_run, failures_end_with_their_message_and_code_tables_written_befor
     }
     EXPECT_EQ(std::filesystem::exists(d.out + "/VAR1.dbf"), r.var1_written) << r.what;
     EXPECT_EQ(read_file(d.out + "/VAR2.dbf"), "alt") << r.what;
+    // A table given up on half way takes its temporary file along.
+    for (const auto& e : std::filesystem::directory_iterator(d.out)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name == "VAR1.dbf" || name == "VAR2.dbf") << r.what << ": " << name;
+    }
     EXPECT_FALSE(std::filesystem::exists(d.dir / "VAR2.dbf")) << r.what;
     EXPECT_FALSE(std::filesystem::exists("/tmp/VAR2.dbf")) << r.what;
   }
