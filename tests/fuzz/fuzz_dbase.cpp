@@ -44,6 +44,13 @@ std::optional<reading> read_through(const std::string& path, bool mapped) {
       for (const std::string& name : r.fields) {
         feldatr typ{};
         r.bytes.push_back(t.get_field(name, typ));
+        // Text fields are read as numbers in the first record only: a refusal builds its
+        // message and throws, which costs far more than the reading, and it is the same path
+        // in every record.
+        if (rec > 1 && typ != feldatr::Zahlen) {
+          r.numbers.push_back(std::nullopt);
+          continue;
+        }
         try {
           r.numbers.push_back(t.get_real(name));
         } catch (const table_error&) {
