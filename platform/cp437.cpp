@@ -68,12 +68,19 @@ char32_t cp437_glyph(unsigned char byte) {
   return cp437_code_point(byte);
 }
 
-std::string to_utf8(std::string_view cp437) {
+namespace {
+// Every byte of a code page 437 text as the character `map` gives it, in UTF-8.
+std::string utf8_of(std::string_view cp437, char32_t (*map)(unsigned char)) {
   std::string out;
   out.reserve(cp437.size());
   for (unsigned char b : cp437)
-    append_utf8(out, cp437_code_point(b));
+    append_utf8(out, map(b));
   return out;
+}
+} // namespace
+
+std::string to_utf8(std::string_view cp437) {
+  return utf8_of(cp437, cp437_code_point);
 }
 
 std::string glyph_utf8(unsigned char byte) {
@@ -83,11 +90,7 @@ std::string glyph_utf8(unsigned char byte) {
 }
 
 std::string glyphs_utf8(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (unsigned char b : cp437)
-    append_utf8(out, cp437_glyph(b));
-  return out;
+  return utf8_of(cp437, cp437_glyph);
 }
 
 std::string control_placeholder(unsigned char byte) {

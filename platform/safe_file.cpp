@@ -260,29 +260,15 @@ bool safe_file::finish_together(const std::vector<safe_file*>& files) {
   // The files to sync, one open descriptor per file system.
   std::vector<std::pair<dev_t, int>> systems;
   std::vector<std::pair<safe_file*, dev_t>> pending;
-  // A temporary file lies in its target's folder, so all of one folder are on one file system:
-  // the first of each folder is asked for it (a caller that makes many files in one folder
-  // would otherwise pay a call per file).
-  std::vector<std::pair<std::string, dev_t>> folders;
   for (safe_file* f : files) {
     if (f->error_ != 0 || f->fd_ < 0 || f->synced_) continue;
     if (!f->flush_buffer()) continue;
-    const std::string folder = folder_of(f->temp_);
-    const auto known = std::find_if(folders.begin(), folders.end(),
-                                    [&](const auto& known) { return known.first == folder; });
-    dev_t device = 0;
-    if (known != folders.end()) {
-      device = known->second;
-    } else {
-      struct stat st {};
-      if (::fstat(f->fd_, &st) != 0) continue; // left to commit's own sync
-      device = st.st_dev;
-      folders.emplace_back(folder, device);
-    }
-    pending.emplace_back(f, device);
+    struct stat st {};
+    if (::fstat(f->fd_, &st) != 0) continue; // left to commit's own sync
+    pending.emplace_back(f, st.st_dev);
     if (std::none_of(systems.begin(), systems.end(),
-                     [&](const auto& s) { return s.first == device; }))
-      systems.emplace_back(device, f->fd_);
+                     [&](const auto& s) { return s.first == st.st_dev; }))
+      systems.emplace_back(st.st_dev, f->fd_);
   }
   for (const auto& [device, fd] : systems) {
     before_disk_change();
