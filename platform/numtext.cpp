@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -206,8 +207,9 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
     while (units > 0 && a < half_above(units - 1))
       --units;
   }
-  // The digits from the last one backwards, with the point after `decimals` of them.
-  char text[32];
+  // The digits from the last one backwards, with the point after `decimals` of them, then the
+  // sign and the blanks of the width, so the whole field goes to `out` in one append.
+  char text[64];
   char* p = text + sizeof text;
   for (int i = 0; i < decimals; ++i, units /= 10)
     *--p = static_cast<char>('0' + units % 10);
@@ -218,13 +220,25 @@ void append_fixed(std::string& out, double value, int width, int decimals) {
   } while (units > 0);
   // Every negative value keeps its sign, also one that rounds to zero; zero itself has none.
   if (value < 0) *--p = '-';
-  append_padded(out, {p, static_cast<std::size_t>(text + sizeof text - p)}, width);
+  const char* const end = text + sizeof text;
+  while (end - p < width && p > text)
+    *--p = ' ';
+  append_padded(out, {p, static_cast<std::size_t>(end - p)}, width);
 }
 
 void append_int(std::string& out, long value, int width) {
   char text[24];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  append_padded(out, {text, static_cast<std::size_t>(end - text)}, width);
+  const auto length = static_cast<int>(end - text);
+  if (length < width && width <= 40) {
+    // The blanks and the digits in one append.
+    char field[40];
+    std::memset(field, ' ', static_cast<std::size_t>(width - length));
+    std::memcpy(field + (width - length), text, static_cast<std::size_t>(length));
+    out.append(field, static_cast<std::size_t>(width));
+    return;
+  }
+  append_padded(out, {text, static_cast<std::size_t>(length)}, width);
 }
 
 std::string format_int(long value, int width) {
