@@ -61,4 +61,13 @@ std::string first(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, n));
 }
 
+std::string first_characters(std::string_view utf8, std::size_t n) {
+  std::size_t end = 0;
+  for (std::size_t count = 0; end < utf8.size(); ++end) {
+    // Each byte that does not continue a character starts one.
+    if ((static_cast<unsigned char>(utf8[end]) & 0xC0) != 0x80 && count++ == n) break;
+  }
+  return std::string(utf8.substr(0, end));
+}
+
 } // namespace talix::weather

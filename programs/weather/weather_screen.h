@@ -34,7 +34,10 @@ std::optional<generator_parameters> read_parameter_file(const std::string& path,
 // An argument as the console shows it (arguments arrive in UTF-8).
 std::string shown(std::string_view argument);
 
-// The first `n` characters of a text.
+// The first `n` characters of a text in the code page (one byte each).
 std::string first(std::string_view text, std::size_t n);
+// The first `n` characters of a command-line argument (UTF-8, where a character may take several
+// bytes); a character is never cut in two.
+std::string first_characters(std::string_view utf8, std::size_t n);
 
 } // namespace talix::weather

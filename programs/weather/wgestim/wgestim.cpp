@@ -327,7 +327,7 @@ int run(const std::vector<std::string>& args) {
   con().clrscr();
   write_lines({" Output of the file " + shown(args[2]) + ".per, containing the generator ",
                " parameters."});
-  write_output_file(list_directory + first(args[2], 8) + ".per", parameter_file_text(p));
+  write_output_file(list_directory + first_characters(args[2], 8) + ".per", parameter_file_text(p));
   write_lines({" End of Calculation."});
   return 0;
 }

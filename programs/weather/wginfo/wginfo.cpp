@@ -102,8 +102,8 @@ int run(const std::vector<std::string>& args) {
   const run_scope scope;
   if (args.size() != 2) stop(usage_lines(usage), usage_exit_code);
   const std::string& directory = args[0];
-  const auto p =
-      read_parameter_file(directory + first(args[1], 8) + ".per", parameter_reader::wginfo);
+  const auto p = read_parameter_file(directory + first_characters(args[1], 8) + ".per",
+                                     parameter_reader::wginfo);
   if (!p)
     stop({heading, " File " + shown(args[1]) + ".per could not be found. ", terminated},
          exit_missing_file);

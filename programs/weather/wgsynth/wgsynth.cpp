@@ -198,8 +198,8 @@ int run(const std::vector<std::string>& args) {
   con().clrscr();
   write_lines(
       {" Input of the generator parameter file " + shown(directory) + shown(args[1]) + ".per."});
-  const auto p =
-      read_parameter_file(directory + first(args[1], 8) + ".per", parameter_reader::wgsynth);
+  const auto p = read_parameter_file(directory + first_characters(args[1], 8) + ".per",
+                                     parameter_reader::wgsynth);
   if (!p)
     stop({" The generator parameter file " + shown(directory) + " could not",
           " be found. Execution terminated!"},

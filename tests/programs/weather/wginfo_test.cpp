@@ -8,6 +8,7 @@
 #include "parameter_file.h"
 #include "test_support.h"
 #include "weather_fixture.h"
+#include "weather_screen.h"
 #include "wginfo.h"
 
 namespace talix::weather::wginfo {
@@ -82,6 +83,21 @@ TEST(wginfo_run, the_station_file_gives_the_stored_info_txt) {
   EXPECT_EQ(o.code, 0);
   EXPECT_EQ(o.text, ""); // nothing on the screen unless something is wrong
   EXPECT_EQ(read_file(dir / "info.txt"), read_file(test::fixture_path("info.txt")));
+}
+
+// A name counts 8 characters, not 8 bytes: an umlaut takes two bytes of the argument.
+TEST(wginfo_run, a_name_with_umlauts_is_cut_after_8_characters) {
+  scratch_dir dir;
+  write_file(dir / "MÜNCHEN1.per", parameter_file_text(station()));
+  for (const char* name : {"MÜNCHEN1", "MÜNCHEN12"}) {
+    fs::remove(dir / "info.txt");
+    const test::outcome o = run_here(run, {dir.path().string() + "/", name});
+    EXPECT_EQ(o.code, 0) << name << ": " << o.text;
+    EXPECT_TRUE(fs::exists(dir / "info.txt")) << name;
+  }
+  EXPECT_EQ(first_characters("ABCDEFGÜX", 8), "ABCDEFGÜ");
+  EXPECT_EQ(first_characters("ÄÖÜ", 8), "ÄÖÜ");
+  EXPECT_EQ(first_characters("ABC", 0), "");
 }
 
 TEST(wginfo_run, refusals_with_their_messages_and_codes_and_no_info_txt) {
