@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     auto state = talix::weather::wgsynth::start_state(parameters, 5);
     std::size_t n = 0;
     for (int j = 1; j <= synth_years; ++j)
-      n += talix::weather::wgsynth::simulate_year(*state, parameters, months, j).size();
+      n += talix::weather::wgsynth::simulate_year(*state, parameters, months, j)->size();
     if (n != bytes) {
       std::fprintf(stderr, "the generation differs from the run\n");
       std::exit(2);

@@ -102,12 +102,19 @@ int run(const std::vector<std::string>& args) {
   const run_scope scope;
   if (args.size() != 2) stop(usage_lines(usage), usage_exit_code);
   const std::string& directory = args[0];
-  const auto p = read_parameter_file(directory + first_characters(args[1], 8) + ".per",
-                                     parameter_reader::wginfo);
+  const std::string parameter_path = directory + first_characters(args[1], 8) + ".per";
+  const auto p = read_parameter_file(parameter_path, parameter_reader::wginfo);
   if (!p)
     stop({heading, " File " + shown(args[1]) + ".per could not be found. ", terminated},
          exit_missing_file);
-  write_output_file(directory + "info.txt", info_text(climate(*p)));
+  const annual_values a = climate(*p);
+  // Parameters that pass every check can still take a mean beyond the range of numbers ("inf",
+  // or "nan" for an infinite amount that never falls); that ends the run as a value too large
+  // for a real does, naming the parameter file, and info.txt stays as it was.
+  if (!std::isfinite(a.temperature) || !std::isfinite(a.precipitation) ||
+      !std::isfinite(a.radiation))
+    io_error(io_code::float_overflow, parameter_path);
+  write_output_file(directory + "info.txt", info_text(a));
   return 0;
 }
 

@@ -153,8 +153,9 @@ std::string day_line(int day, double temperature, double precipitation, double r
   return line;
 }
 
-std::string simulate_year(generator_state& g, const generator_parameters& p,
-                          const std::array<month_coefficients, 12>& months, int year) {
+std::optional<std::string> simulate_year(generator_state& g, const generator_parameters& p,
+                                         const std::array<month_coefficients, 12>& months,
+                                         int year) {
   std::string text;
   text.reserve(366 * 25);
   int day = 0;
@@ -178,6 +179,7 @@ std::string simulate_year(generator_state& g, const generator_parameters& p,
         residual_step(g, c, dry, m, temperature, radiation);
         if (u <= c.p_dw) g.wet = true;
       }
+      if (!std::isfinite(temperature) || !std::isfinite(precipitation)) return std::nullopt;
       append_day_line(text, ++day, temperature, precipitation, radiation);
     }
   }
@@ -198,8 +200,8 @@ int run(const std::vector<std::string>& args) {
   con().clrscr();
   write_lines(
       {" Input of the generator parameter file " + shown(directory) + shown(args[1]) + ".per."});
-  const auto p = read_parameter_file(directory + first_characters(args[1], 8) + ".per",
-                                     parameter_reader::wgsynth);
+  const std::string parameter_path = directory + first_characters(args[1], 8) + ".per";
+  const auto p = read_parameter_file(parameter_path, parameter_reader::wgsynth);
   if (!p)
     stop({" The generator parameter file " + shown(directory) + " could not",
           " be found. Execution terminated!"},
@@ -240,7 +242,11 @@ int run(const std::vector<std::string>& args) {
   for (int j = 1; j <= *years; ++j) {
     write_lines({std::string(19, ' ') + std::to_string(j)});
     const std::string name = "sim" + std::to_string(j) + ".txt";
-    files.add(folder.path_of(name), directory + name, simulate_year(*state, *p, months, j));
+    const auto year = simulate_year(*state, *p, months, j);
+    // A value too large for a real ends the run with its run-time error, naming the parameter
+    // file; the years not yet put in place are dropped.
+    if (!year) io_error(io_code::float_overflow, parameter_path);
+    files.add(folder.path_of(name), directory + name, *year);
   }
   files.close();
   return 0;

@@ -75,9 +75,12 @@ std::optional<generator_state> start_state(const generator_parameters& p, std::u
 // Days of month m (1..12) in simulation year `year`: February has 29 in every fourth year.
 int days_in_month(int month, int year);
 
-// Simulates one year and returns its file text (one CR LF line per day).
-std::string simulate_year(generator_state& state, const generator_parameters& p,
-                          const std::array<month_coefficients, 12>& months, int year);
+// Simulates one year and returns its file text (one CR LF line per day), or nothing when a value
+// of a day lies beyond the range of numbers (parameters that pass every check can still make a
+// temperature or an amount overflow, and "inf" is no value a sim file may hold).
+std::optional<std::string> simulate_year(generator_state& state, const generator_parameters& p,
+                                         const std::array<month_coefficients, 12>& months,
+                                         int year);
 
 // One line of a sim file, CR LF included; append_day_line adds it to a file's text.
 std::string day_line(int day, double temperature, double precipitation, double radiation);

@@ -93,7 +93,7 @@ TEST(weather_roundtrip, estimation_and_report_recover_the_parameters_of_300_synt
   std::vector<test::table_day> decade;
   for (int j = 1; j <= years; ++j) {
     const std::vector<test::table_day> days =
-        test::days_of_sim(wgsynth::simulate_year(*g, p, months, j), 1900 + j);
+        test::days_of_sim(*wgsynth::simulate_year(*g, p, months, j), 1900 + j);
     std::array<std::array<month_state_sums, 2>, 12> sums{};
     double t = 0, pr = 0, r = 0;
     for (const test::table_day& d : days) {

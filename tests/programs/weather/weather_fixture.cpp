@@ -17,6 +17,15 @@ generator_parameters station() {
   return fixtures::weather_station();
 }
 
+std::string station_with_overflowing_amounts() {
+  std::string text = parameter_file_text(station());
+  // Row 11 is alpha, row 12 beta; each row is 12 cells of 8 characters and CR LF.
+  constexpr std::size_t row_length = 12 * 8 + 2;
+  text.replace(10 * row_length, 7, "  2e-11");
+  text.replace(11 * row_length, 7, " 0.0313");
+  return text;
+}
+
 std::string fixture_path(const std::string& name) {
   return talix::test::source_path("tests/programs/weather/fixtures/" + name);
 }

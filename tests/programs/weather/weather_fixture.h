@@ -12,6 +12,11 @@ namespace talix::weather::test {
 // A complete, valid parameter set (the same values as fixtures/STATION.per).
 generator_parameters station();
 
+// The station's parameter file with January's alpha 2e-11 and beta 0.0313: both pass their
+// checks, but wet January days draw amounts beyond the range of numbers. (The writer would round
+// such an alpha to 0.0000, so the cell is set in the text.)
+std::string station_with_overflowing_amounts();
+
 // The path of a file in tests/programs/weather/fixtures.
 std::string fixture_path(const std::string& name);
 

@@ -125,6 +125,17 @@ TEST(wginfo_run, refusals_with_their_messages_and_codes_and_no_info_txt) {
        heading + " Improper values for pDryWet and pWetDry (both 0) in month  8.\n"
                  " Execution terminated!\n",
        18},
+      // Parameters that pass their checks but give means beyond the range of numbers: "inf",
+      // and "nan" where the infinite amount has a wet share of 0. (The run-time error line goes
+      // to standard error: see wginfo_program.)
+      {"mean amount beyond range", test::station_with_overflowing_amounts(), "", 205},
+      {"infinite amount, never wet",
+       [] {
+         std::string text = test::station_with_overflowing_amounts();
+         text.replace(8 * (12 * 8 + 2), 7, " 0.0000"); // January's pDryWet (row 9)
+         return text;
+       }(),
+       "", 205},
       {"cut off", parameter_file_text(station()).substr(0, 17 * 98),
        heading + " The generator parameter file <dir>STATION.per ends in row 18 (pStart), after 0 "
                  "of 1 values. Execution terminated!\n",
@@ -154,6 +165,13 @@ TEST(wginfo_program, output_streams_and_exit_codes) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, " Message of program WGINFO.EXE:\n File NONE.per could not be found. \n"
                    " Execution terminated!\n");
+  EXPECT_FALSE(fs::exists(dir / "info.txt"));
+
+  write_file(dir / "INF.per", test::station_with_overflowing_amounts());
+  r = talix::test::run_program("wginfo", {"./", "INF"}, d);
+  EXPECT_EQ(r.exit_code, 205);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Laufzeitfehler 205 (Gleitkommaüberlauf): ./INF.per\n");
   EXPECT_FALSE(fs::exists(dir / "info.txt"));
 
   write_file(dir / "W.per", parameter_file_text(station()));

@@ -149,7 +149,7 @@ std::string one_year(const generator_parameters& p, std::uint32_t seed, int year
   std::array<month_coefficients, 12> months;
   for (int m = 1; m <= 12; ++m)
     months[m - 1] = *coefficients(p, m);
-  return simulate_year(*g, p, months, year);
+  return simulate_year(*g, p, months, year).value();
 }
 
 TEST(simulate_year, radiation_stays_between_116_and_the_months_ceiling) {
@@ -182,7 +182,7 @@ TEST(simulate_year, dry_days_have_no_precipitation_and_wet_days_follow_the_weibu
   double wet_sum = 0;
   int wet = 0, wet_shown_as_zero = 0, all = 0;
   for (int year = 1; year <= 40; ++year)
-    for (const day_values& d : days_of(simulate_year(g, p, months, year))) {
+    for (const day_values& d : days_of(simulate_year(g, p, months, year).value())) {
       ++all;
       if (d.temperature < 0) {
         EXPECT_EQ(d.precipitation, 0);
@@ -204,7 +204,7 @@ TEST(simulate_year, a_zero_draw_for_the_amount_is_drawn_again) {
   std::array<month_coefficients, 12> months;
   for (int m = 1; m <= 12; ++m)
     months[m - 1] = *coefficients(p, m);
-  const std::string text = simulate_year(g, p, months, 1);
+  const std::string text = simulate_year(g, p, months, 1).value();
   const auto days = days_of(text);
   ASSERT_EQ(days.size(), 365u);
   EXPECT_EQ(text.find("inf"), std::string::npos);
@@ -361,6 +361,10 @@ TEST(wgsynth_run, parameter_file_refusals_and_a_matrix_without_noise) {
        " The generator parameter file <dir>STATION.per ends in row 6 (globmitd), after 1 of 12 "
        "values. Execution terminated!\n",
        18},
+      // Both pass their checks, but wet January days draw amounts beyond the range of numbers,
+      // which a sim file would show as "inf".
+      // (The run-time error line goes to standard error: see wgsynth_program.)
+      {"amounts beyond range", test::station_with_overflowing_amounts(), "", 205},
   };
   for (const auto& c : cases) {
     scratch_dir dir;
@@ -419,6 +423,13 @@ TEST(wgsynth_program, output_streams_and_exit_codes) {
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("                   2\n"), std::string::npos) << r.out;
   EXPECT_EQ(read_file(d.dir / "sim2.txt"), read_file(test::fixture_path("sim2.txt")));
+
+  write_file(d.dir / "INF.per", test::station_with_overflowing_amounts());
+  r = talix::test::run_program("wgsynth", {"./", "INF", "3", "5"}, dir);
+  EXPECT_EQ(r.exit_code, 205);
+  EXPECT_EQ(r.err, "Laufzeitfehler 205 (Gleitkommaüberlauf): ./INF.per\n");
+  EXPECT_EQ(read_file(d.dir / "sim2.txt"), read_file(test::fixture_path("sim2.txt")));
+  EXPECT_FALSE(fs::exists(d.dir / "sim3.txt"));
 
   r = talix::test::run_program("wgsynth", {"./", "STATION", "1000", "5"}, dir);
   EXPECT_EQ(r.exit_code, 64);
