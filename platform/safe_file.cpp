@@ -163,6 +163,10 @@ std::optional<safe_file> safe_file::open(const std::string& target, int* error_c
   std::optional<mode_t> keep_mode;
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return refuse(io_code::access_denied);
+    // A file its owner made read-only is not replaced behind the protection (the folder would
+    // allow the rename): it is refused as a plain write to it would be.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno == EACCES)
+      return refuse(io_code::access_denied);
     keep_mode = st.st_mode & 07777;
   }
   remove_leftovers(folder, name);

@@ -217,6 +217,35 @@ TEST(SafeFile, RefusesAFolderAsTargetAndAMissingFolder) {
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"sub"});
 }
 
+// A file the user may not write is not replaced, though the folder would allow the rename. Run
+// as root, the check runs in a child that has become nobody (root may write to any file).
+TEST(SafeFile, RefusesAFileTheUserMayOnlyRead) {
+  scratch_dir dir;
+  const std::string target = dir / "kept.txt";
+  write_file(target, "old");
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  const auto refused = [&] {
+    int code = 0;
+    return !safe_file::open(target, &code) && code == io_code::access_denied &&
+           read_file(target) == "old" && names_in(dir) == std::vector<std::string>{"kept.txt"};
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(refused());
+    return;
+  }
+  ASSERT_EQ(::chown(dir.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(refused() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // keep_as keeps a file's content under a second name while a new content replaces it; a name
 // that is taken already is refused.
 TEST(SafeFile, KeepAsKeepsTheOldContentUnderASecondName) {
