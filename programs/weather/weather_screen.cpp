@@ -34,16 +34,14 @@ std::vector<std::string> usage_lines(std::string_view usage) {
   return lines;
 }
 
-std::optional<generator_parameters> read_parameter_file(const std::string& path,
-                                                        parameter_reader reader) {
+std::optional<generator_parameters>
+read_parameter_file(const std::string& path, parameter_reader reader, std::uint64_t largest) {
   const std::string host = resolve_path(path);
   auto file = bin_file::open(host, bin_file::mode::read);
   if (!file) return std::nullopt;
-  // A parameter file has under 2 KB; of anything else only the first 64 MiB are read, and a file
-  // whose numbers do not fit into them is refused as cut off.
-  constexpr std::uint64_t largest = 64u << 20;
   std::string text(std::min(file->size(), largest), '\0');
   file->read_at(0, text.data(), text.size());
+  if (file->size() > largest) text.resize(text.find_last_of(" \t\r\n") + 1); // npos + 1 is 0
   file->close();
   parameter_reading reading = parse_parameter_text(text, shown(path), reader);
   if (auto* p = std::get_if<generator_parameters>(&reading)) return *p;

@@ -1,6 +1,7 @@
 #pragma once
 // What the three weather programs share on the screen and at their end: lines of text, a stop
 // with a failure text and its exit code, and reading a parameter file with its checks.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,8 +29,12 @@ std::vector<std::string> usage_lines(std::string_view usage);
 // Reads and checks the parameter file `path` (DOS-style or host name). nullopt when the file
 // cannot be opened, so the caller can say so in its own words. A refused file ends the program:
 // its message with code 18, a malformed number with run-time error 106 naming the file.
+// A parameter file has under 2 KB; of anything else only the first `largest` bytes are read, up
+// to the last blank or line end among them, so a number is never read cut in two, and a file
+// whose numbers do not fit is refused as cut off.
 std::optional<generator_parameters> read_parameter_file(const std::string& path,
-                                                        parameter_reader reader);
+                                                        parameter_reader reader,
+                                                        std::uint64_t largest = 64u << 20);
 
 // An argument as the console shows it (arguments arrive in UTF-8).
 std::string shown(std::string_view argument);

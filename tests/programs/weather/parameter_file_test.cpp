@@ -5,6 +5,7 @@
 #include "parameter_file.h"
 #include "test_support.h"
 #include "weather_fixture.h"
+#include "weather_screen.h"
 
 namespace talix::weather {
 namespace {
@@ -244,6 +245,29 @@ TEST(parse_parameter_text, a_file_cut_off_anywhere_names_the_row) {
   const parameter_refusal info = refused(parse("", parameter_reader::wginfo));
   ASSERT_EQ(info.lines.size(), 2u);
   EXPECT_EQ(info.lines[0], wginfo_heading);
+}
+
+// Of a file beyond the reading limit, a number across the limit is not read cut in two (pStart
+// 0.4000 read as 0.40 would pass): the file is refused as cut off before it.
+TEST(read_parameter_file, a_number_across_the_reading_limit_is_not_read_in_part) {
+  talix::test::scratch_dir dir;
+  const std::string text = parameter_file_text(station());
+  talix::test::write_file(dir / "X.per", text);
+  const std::string path = dir / "X.per";
+  const auto read_with_limit = [&](std::uint64_t limit) {
+    std::optional<generator_parameters> p;
+    const auto e = talix::test::run_to_end(
+        [&] { p = read_parameter_file(path, parameter_reader::wgsynth, limit); });
+    return std::pair{e.code, p};
+  };
+  const auto whole = read_with_limit(text.size());
+  EXPECT_EQ(whole.first, -1);
+  ASSERT_TRUE(whole.second);
+  EXPECT_EQ(whole.second->pStart, 0.4);
+  const std::size_t inside_p_start = text.rfind("0.4000") + 4;
+  const auto cut = read_with_limit(inside_p_start);
+  EXPECT_EQ(cut.first, 18);
+  EXPECT_FALSE(cut.second);
 }
 
 TEST(parse_parameter_text, a_malformed_number_is_the_run_time_error_with_its_row) {
