@@ -213,11 +213,14 @@ void print_reader::line(std::string_view line) {
   if (date_ch2({date, n})) {
     std::vector<secrec>& sections = read_.sections_;
     // A field gets its number with its first section: a header whose field has no data line
-    // uses up no number, so every number from 1 to the last owns at least one section.
+    // uses up no number, so every number from 1 to the last owns at least one section. A name
+    // that comes back after another field's header is a new field, even when that other field
+    // had no data line.
     if (header_seen_) {
-      if (sections.empty() || sections.back().name != name_) ++field_;
+      if (sections.empty() || other_field_since_section_) ++field_;
       sections.push_back({read_.days_.size(), 0, field_, 0, name_});
       header_seen_ = false;
+      other_field_since_section_ = false;
     }
     dayrec& d = read_.days_.emplace_back();
     std::copy(date, date + 8, d.date.begin());
@@ -226,6 +229,8 @@ void print_reader::line(std::string_view line) {
   } else if (line.find("Programmschritt") != std::string_view::npos) {
     year_ = header_year(line), name_ = header_field(line);
     header_seen_ = true;
+    if (!read_.sections_.empty() && read_.sections_.back().name != name_)
+      other_field_since_section_ = true;
   }
 }
 

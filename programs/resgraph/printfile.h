@@ -123,6 +123,8 @@ private:
   bool started_ = false; // the first header ("Programmschritt :") is behind us
   int skip_ = 0;         // lines still to skip after the first header
   bool header_seen_ = false;
+  // A header of a field other than the last section's came after that section.
+  bool other_field_since_section_ = false;
   std::string year_ = "  "; // two digits of the year of the last header
   std::string name_;        // field name of the last header
   int field_ = 0;           // field counter

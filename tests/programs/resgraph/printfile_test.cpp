@@ -168,6 +168,17 @@ TEST(read_print_file, field_numbers_follow_the_names) {
   EXPECT_EQ(fields, (std::vector<int>{1, 1, 2, 3}));
   EXPECT_EQ(d.field_count(), 3);
   EXPECT_EQ(d.field_name(3), "A       ");
+
+  // A name back after another field's header without data is a new field all the same; the
+  // same name's header without data between two sections is not.
+  const std::string back = header(84, "A") + "\n\n" + data_line("01.01.", {1}) + header(85, "B") +
+                           header(86, "A") + data_line("01.01.", {2}) + header(87, "A") +
+                           header(88, "A") + data_line("01.01.", {3});
+  ASSERT_TRUE(read_print_file(back, d));
+  fields.clear();
+  for (const secrec& s : d.sections())
+    fields.push_back(s.field);
+  EXPECT_EQ(fields, (std::vector<int>{1, 2, 2}));
 }
 
 TEST(read_print_file, files_without_data_are_refused_and_keep_what_was_read) {
