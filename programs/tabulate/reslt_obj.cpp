@@ -215,8 +215,12 @@ void reslt_obj::read(line_reader& in, const std::optional<std::string>& only,
     if (line.empty()) continue;
     if (zeitp_.empty()) {
       // As many data lines as the file holds lines like the first, room made once: a vector
-      // grown by doubling would copy its values again and again.
-      const std::uint64_t lines = file_size / (line.size() + 1) + 1;
+      // grown by doubling would copy its values again and again. A first line cut short counts
+      // as wide as the columns, or a file of long lines would get room for many times its lines.
+      std::size_t width = line.size();
+      for (const attr_rec& a : attributes_)
+        width = std::max(width, static_cast<std::size_t>(std::max(0, a.a_pos + a.flength - 1)));
+      const std::uint64_t lines = file_size / (width + 1) + 1;
       zeitp_.reserve(lines);
       for (const std::size_t n : kept)
         daten_[n]->reserve(lines);

@@ -89,6 +89,13 @@ TEST(reslt_obj, line_ends_end_of_file_byte_empty_lines_and_many_lines) {
   std::string unended = result_file(one, {{"01.01.2001", "1"}, {"02.01.2001", "2"}});
   unended.erase(unended.size() - 2);
   EXPECT_EQ(reslt_obj::from_text("", "X.res", unended).daten(0), (std::vector<double>{1, 2}));
+  // Room for the values is made from the file size once; a short first line does not make it
+  // many times what the file holds.
+  std::vector<std::vector<std::string>> full(1000, {"01.01.2001", "45.20", "1234", "5.5", "7.5"});
+  full.insert(full.begin(), {"x"});
+  const reslt_obj wide = reslt_obj::from_text("", "X.res", result_file(sample_attributes(), full));
+  EXPECT_EQ(wide.daten(0).size(), 1001u);
+  EXPECT_LT(wide.daten(0).capacity(), 2 * 1001u);
   // A file that ends after its header has no data lines.
   EXPECT_EQ(reslt_obj::from_text("", "X.res", result_file(one, {})).zeitp().size(), 0u);
 }
