@@ -254,8 +254,13 @@ int run(const std::vector<std::string>& args) {
   // <name>.stc holds either the old or the whole new catalog.
   // No append of a parallel STARTGEN may fall between reading the catalog and replacing it:
   // the catalog lock is held until the new catalog is in place.
-  const std::optional<file_lock> lock =
-      file_lock::acquire(resolve_path(catalog_file_name(stc_name)));
+  int lock_code = 0;
+  const std::optional<file_lock> lock = file_lock::acquire(
+      resolve_path(catalog_file_name(stc_name)), file_lock::missing::fail, &lock_code);
+  // A missing catalog is reported by make_catalog in its words; one that is there but takes no
+  // lock (a file system without locks) is not compacted under appends it cannot keep out.
+  if (!lock && file_exists(catalog_file_name(stc_name)))
+    io_error(lock_code, catalog_file_name(stc_name));
   const old_catalog cat = make_catalog(stc_name);
   const std::string list_path = resolve_path(list_name);
   safe_file new_stc = replacement(cat.file);

@@ -135,11 +135,18 @@ int run(const std::vector<std::string>& args) {
   const std::string catalog = dpath + "S__" + cl.db_name + ".stc";
   const std::string catalog_path = resolve_path(catalog);
   const bool catalog_was_there = file_exists(catalog);
-  std::optional<file_lock> lock = file_lock::acquire(catalog_path, file_lock::missing::create);
-  // Without the lock (a catalog we cannot open) the append reports why it cannot open it.
-  if (!lock) s_open(catalog);
+  int lock_code = 0;
+  std::optional<file_lock> lock =
+      file_lock::acquire(catalog_path, file_lock::missing::create, &lock_code);
+  // Without the lock: a catalog we cannot open is reported as the append reports it; one that
+  // opens but takes no lock (a file system without locks) ends the run before it writes, as
+  // running on unlocked would lose statuses of parallel runs.
   // A run refused before its append leaves no empty catalog behind that it made for itself.
   const empty_catalog_removal removal{catalog_path, !catalog_was_there};
+  if (!lock) {
+    s_open(catalog);
+    io_error(lock_code, catalog);
+  }
   const long next = next_element(catalog);
   if (next > std::numeric_limits<std::int16_t>::max()) {
     const failure_output failing;

@@ -451,5 +451,24 @@ TEST(full_disk, a_clear_error_the_old_files_and_no_temporary_files) {
   }
 }
 
+// On a file system that keeps no locks, the programs that append to a catalog or compact it
+// (runs on other fields would go on at the same time) stop with the run-time error the lock
+// request gave, naming the catalog, before they change anything.
+TEST(no_locks, the_catalog_writers_stop_before_they_write) {
+  for (const program_case& c : cases()) {
+    if (c.program != "packcat" && c.program != "startgen") continue;
+    SCOPED_TRACE(c.label);
+    scratch_dir d;
+    c.prepare(d);
+    const snapshot before = take(d.path());
+    const auto r = run_program(c.program, c.args, d.path().string(), {}, test::without_locks());
+    EXPECT_NE(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.err.find("Laufzeitfehler "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.program == "packcat" ? "S__DEMO.stc" : "S__TEST.stc"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(take(d.path()) == before) << "a file changed";
+  }
+}
+
 } // namespace
 } // namespace talix

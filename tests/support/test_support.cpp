@@ -131,6 +131,15 @@ run_result run_program(const std::string& name, const std::vector<std::string>& 
   return r;
 }
 
+std::vector<std::string> without_locks() {
+  // A sanitizer runtime wants to come first among the libraries; the preloaded one comes before
+  // it here and has no part in what it checks.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {std::string("LD_PRELOAD=") + TALIX_NO_LOCKS_LIBRARY,
+          "ASAN_OPTIONS=" + std::string(asan && *asan ? std::string(asan) + ":" : "") +
+              "verify_asan_link_order=0"};
+}
+
 run_result run_program_on_full_disk(const std::string& name, const std::vector<std::string>& args,
                                     const std::string& dir, unsigned long max_bytes) {
   const std::string exe = program_path(name);

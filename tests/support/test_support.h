@@ -67,6 +67,10 @@ run_result run_program(const std::string& name, const std::vector<std::string>& 
 run_result run_program_on_full_disk(const std::string& name, const std::vector<std::string>& args,
                                     const std::string& dir, unsigned long max_bytes);
 
+// The environment settings for run_program under which no record lock can be taken (every
+// request fails with ENOLCK, as on a file system without a lock manager).
+std::vector<std::string> without_locks();
+
 // Runs `action` with a fresh virtual console on which `keys` are typed ahead. Returns the exit
 // code the action ended the program with (-1 when it returned) and the console text (code page
 // 437).

@@ -197,6 +197,22 @@ int simulate(const options& o) {
   if (g.cnr_obs <= 0) throw data_problem("CNR_OBS of set NORM must be above 0");
 
   const std::string fda_name = o.dpath + "FDA" + o.db_name + ".DBF";
+  const std::string catalog = o.dpath + "S__" + o.db_name + ".stc";
+  {
+    db_file fda(fda_name);
+    if (!find_field(fda, o.schlag))
+      throw data_problem("field " + o.schlag + " is not in " + fda.path());
+  }
+  if (!file_exists(catalog)) throw data_problem("catalog " + catalog + " does not exist");
+  // Runs for other fields of the database at the same time, and PACKCAT: this run holds the
+  // catalog lock from before it reads its chain's end until its last append and STATUSEND
+  // update, as STARTGEN does, so no two runs take the same element numbers and no compaction
+  // renumbers the chain between the reading and the appends. The field table is opened under
+  // the lock, since a compaction replaces it too.
+  int lock_code = 0;
+  const std::optional<file_lock> lock =
+      file_lock::acquire(resolve_path(catalog), file_lock::missing::fail, &lock_code);
+  if (!lock) io_error(lock_code, catalog);
   db_file fda(fda_name);
   if (!find_field(fda, o.schlag))
     throw data_problem("field " + o.schlag + " is not in " + fda.path());
@@ -214,8 +230,6 @@ int simulate(const options& o) {
   const double ltem = fda.get_real("LTEM");
   const double nied = fda.get_real("NIED");
 
-  const std::string catalog = o.dpath + "S__" + o.db_name + ".stc";
-  if (!file_exists(catalog)) throw data_problem("catalog " + catalog + " does not exist");
   const status_element last = status_lesen(catalog, static_cast<int>(end));
   statrec s = last.info;
   if (last.next != no_link)
@@ -273,13 +287,6 @@ int simulate(const options& o) {
     ops_c = optional_number(fda, "OPS_C").value_or(0);
     ops_day = ordinal(opsdat->first, opsdat->second);
   }
-
-  // Runs for other fields of the database at the same time: this run's appends and STATUSEND
-  // updates hold the catalog lock, as STARTGEN's do, so no two runs take the same element numbers.
-  int lock_code = 0;
-  const std::optional<file_lock> lock =
-      file_lock::acquire(resolve_path(catalog), file_lock::missing::fail, &lock_code);
-  if (!lock) io_error(lock_code, catalog);
 
   // The element numbers to come must fit the STATUSEND field.
   const long days = target_day - start_day;
