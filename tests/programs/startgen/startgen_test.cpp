@@ -6,18 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
+#include "file_lock.h"
 #include "process.h"
 #include "real6.h"
 #include "soil_fixture.h"
@@ -520,6 +524,87 @@ TEST(startgen_parallel, the_stand_in_continuing_eight_chains_at_once_loses_nothi
       EXPECT_EQ(length, 1 + per_field);
     }
   }
+}
+
+// The chain of every field, walked back from STATUSEND: each element the field's own, linked both
+// ways, ending at STATUSANF, and the last one ending the chain.
+void expect_whole_chains(const scratch_dir& d, int fields) {
+  const std::string cat = d / "S__TEST.stc";
+  for (int f = 1; f <= fields; ++f) {
+    SCOPED_TRACE("field " + std::to_string(f));
+    const std::string schlag = "___" + std::to_string(f) + "0";
+    const int anf = std::atoi(field_text(d / "FDATEST.DBF", f, "STATUSANF").c_str());
+    int k = std::atoi(field_text(d / "FDATEST.DBF", f, "STATUSEND").c_str());
+    EXPECT_EQ(element(cat, k).next, no_link);
+    for (int steps = 0; steps < 100; ++steps) {
+      const status_element e = element(cat, k);
+      ASSERT_EQ(e.info.schlag, schlag) << "element " << k;
+      if (e.vor == no_link) break;
+      ASSERT_EQ(element(cat, e.vor).next, k) << "element " << e.vor;
+      k = e.vor;
+    }
+    EXPECT_EQ(k, anf);
+  }
+}
+
+// A compaction while the stand-in waits for the catalog lock: the stand-in reads its chain's
+// end only once it holds the lock, so it continues the chain where the compaction put it. Here
+// a process holds the lock while the compaction (PACKCAT and catapply on a copy, moved in by
+// rename) renumbers the chains under the waiting stand-in.
+TEST(startgen_parallel, the_stand_in_waits_for_a_compaction_and_then_reads_its_chain) {
+  constexpr int fields = 2;
+  scratch_dir d;
+  write_copies_of_the_first_field(d, fields);
+  const std::string dir = d.path().string();
+  // Interleaved chains: ___10 1, 3, ...; ___20 2, ... The compaction puts each chain in one piece.
+  for (const char* schlag : {"S=___10", "S=___20"})
+    ASSERT_EQ(test::run_program("startgen", {"DB=TEST", schlag}, dir).exit_code, 0);
+  for (const char* schlag : {"S=___10", "S=___20"})
+    ASSERT_EQ(test::run_program("tlxsim", {"DB=TEST", schlag, "BIS=20230915"}, dir).exit_code, 0);
+  const std::string end_before = field_text(d / "FDATEST.DBF", 1, "STATUSEND");
+
+  int locked[2], release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = ::fork();
+  ASSERT_NE(holder, -1);
+  if (holder == 0) {
+    const auto lock = file_lock::acquire(d / "S__TEST.stc");
+    char c = lock ? 'l' : 'x';
+    if (::write(locked[1], &c, 1) != 1) ::_exit(1);
+    while (::read(release[0], &c, 1) < 0) {
+    }
+    ::_exit(lock ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(locked[0], &c, 1), 1);
+  ASSERT_EQ(c, 'l');
+  auto stand_in = std::async(std::launch::async, [&] {
+    return test::run_program("tlxsim", {"DB=TEST", "S=___10", "BIS=20231001"}, dir);
+  });
+  // Time for the stand-in to read what it reads before it waits for the lock.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  {
+    scratch_dir copy;
+    for (const char* name : {"S__TEST.stc", "FDATEST.DBF"})
+      fs::copy_file(d / name, copy / name);
+    EXPECT_EQ(test::run_program("packcat", {"S__TEST"}, copy.path().string()).exit_code, 0);
+    EXPECT_EQ(test::run_program("catapply", {"DB=TEST"}, copy.path().string()).exit_code, 0);
+    for (const char* name : {"S__TEST.stc", "FDATEST.DBF"})
+      fs::rename(copy / name, d / name);
+  }
+  EXPECT_NE(field_text(d / "FDATEST.DBF", 1, "STATUSEND"), end_before) << "nothing renumbered";
+  ASSERT_EQ(::write(release[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const test::run_result r = stand_in.get();
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  expect_whole_chains(d, fields);
+  const std::string cat = d / "S__TEST.stc";
+  const status_element last =
+      element(cat, std::atoi(field_text(d / "FDATEST.DBF", 1, "STATUSEND").c_str()));
+  EXPECT_EQ(last.info.tag, 274); // 1 October 2023
 }
 
 // A field table the user may only read stops the run with 5 before the status is appended, so
