@@ -83,6 +83,9 @@ std::string resolve_path(std::string_view name) {
       }
       continue;
     }
+    // "." below a missing folder is dropped, so a ".." after it takes back the missing folder
+    // and not the ".".
+    if (component == "." && missing > 0) continue;
     if (missing > 0 || component == ".") {
       out.push_back(component);
       if (missing > 0) ++missing;

@@ -37,6 +37,7 @@ TEST(ResolvePath, FullStopsTrailingSeparatorsAndFilesNamedLikeFolders) {
       // A folder that does not exist followed by ".." names the folder above it, as on DOS.
       {"\\DATA\\NEU\\..\\X.DBF", "/Data/x.dbf"},
       {"/data/neu/alt/../../SUB/", "/Data/SUB/"},
+      {"\\DATA\\NEU\\.\\..\\X.DBF", "/Data/x.dbf"},
       {"/data/sub/", "/Data/SUB/"},
       {"/data/x.dbf/", "/Data/x.dbf/"},
       // The way to a file leads through folders: a file of the same name does not block it.
