@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <unordered_set>
@@ -257,9 +258,11 @@ int run(const std::vector<std::string>& args) {
   int lock_code = 0;
   const std::optional<file_lock> lock = file_lock::acquire(
       resolve_path(catalog_file_name(stc_name)), file_lock::missing::fail, &lock_code);
-  // A missing catalog is reported by make_catalog in its words; one that is there but takes no
-  // lock (a file system without locks) is not compacted under appends it cannot keep out.
-  if (!lock && file_exists(catalog_file_name(stc_name)))
+  // A missing catalog (or a folder in its place) is reported by make_catalog in its words; a
+  // file that is there but takes no lock (a file system without locks) is not compacted under
+  // appends it cannot keep out.
+  std::error_code ec;
+  if (!lock && std::filesystem::is_regular_file(resolve_path(catalog_file_name(stc_name)), ec))
     io_error(lock_code, catalog_file_name(stc_name));
   const old_catalog cat = make_catalog(stc_name);
   const std::string list_path = resolve_path(list_name);
