@@ -27,6 +27,9 @@ if [ ! -x "$binary" ] || [ ! -d "$build/fuzz-seeds/$target" ]; then
   exit 1
 fi
 mkdir -p "$build/long/corpus-$target" "$build/fuzz-artifacts"
+# Where the kernel groups processes by session for the scheduler, `nice` alone only ranks the
+# run within its own session; the group's own priority makes it yield to other sessions too.
+echo 19 2>/dev/null >/proc/self/autogroup || true
 log=$build/long/$target.log
 start=$(date +%s)
 status=0
