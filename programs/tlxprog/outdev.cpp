@@ -38,8 +38,8 @@ public:
   }
   void close_after_stop() noexcept override {
     // A report that could not be written whole never replaces the old one; its failure has been
-    // reported already.
-    if (failed_) {
+    // reported already. A run that stopped before its first line replaces it with nothing.
+    if (failed_ || file_.written() == 0) {
       file_.discard();
       return;
     }

@@ -262,8 +262,8 @@ TEST_F(Tlxprog, EveryStopEndsWithItsMessageAndCode) {
     if (k.code > 1 && k.code != table_faulty && !tec.empty()) {
       EXPECT_NE(o.screen.find(tec), std::string::npos);
     }
-    // The report file is there, empty: no field was reported.
-    EXPECT_EQ(read_file(dir / "STOP.PXT"), "");
+    // No field was reported: no report file is made (an old one stays, see below).
+    EXPECT_FALSE(fs::exists(dir / "STOP.PXT"));
   }
 }
 
@@ -323,6 +323,13 @@ TEST_F(Tlxprog, AStopKeepsTheReportsWrittenBeforeIt) {
   const std::string full = fixture_file("TEST.PXT");
   const std::string first = full.substr(0, full.find("\r\nSchlag:___20"));
   EXPECT_EQ(read_file(dir / "STOPPED.PXT"), first);
+
+  // A stop before the first report leaves an old report of that name as it was.
+  write_file(dir / "FIRST.PRO", "___60 LS1 TEST 6 0.12 5 -1.2 Fehlfeld 30\r\n");
+  write_file(dir / "OLD.PXT", "old report");
+  const auto stopped = run_here({"PFAD=" + dir.path().string(), "first.pro", dir / "old.pxt"});
+  EXPECT_EQ(stopped.code, 5);
+  EXPECT_EQ(read_file(dir / "OLD.PXT"), "old report");
 }
 
 // A job file left from before PACKCAT: its second entry names element 1, which now holds the
