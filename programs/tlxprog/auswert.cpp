@@ -5,7 +5,9 @@
 #include "console.h"
 #include "cp437.h"
 #include "dbase_f.h"
+#include "field_id.h"
 #include "gtools.h"
+#include "process.h"
 #include "text_util.h"
 #include "tlx_vars.h"
 
@@ -61,13 +63,18 @@ int whole_layers(double depth) {
   return static_cast<int>(std::nearbyint(depth));
 }
 
-// Annual N deposition [kg N/ha] of the field from the field table.
-double immission(const run_settings& rs, const job_entry& e, int snr, int utlg) {
+// Annual N deposition [kg N/ha] of the status's field from its record in the field table. The
+// record is the field's own (the same SNR and UTLG): a search for the first record not below
+// them read another field's deposition from a table out of order or without the field.
+double immission(const run_settings& rs, const job_entry& e, std::string_view schlag) {
   db_file fda(rs.dpath + "FDA" + e.daba + ".dbf");
-  // The searches are not checked: IMMISSION is read where they leave the table.
-  fda.go_to(1);
-  fda.locate("SNR", std::to_string(snr));
-  fda.locate("UTLG", std::to_string(utlg));
+  if (!find_field(fda, schlag)) {
+    con().clrscr();
+    const failure_output failing;
+    con().writeln(cp("Schlag ") + std::string(trim(schlag)) + cp(" ist in ") + fda.path() +
+                  cp(" nicht vorhanden"));
+    _halt(100);
+  }
   return fda.get_real("IMMISSION");
 }
 
@@ -81,7 +88,7 @@ field_result evaluate(const run_settings& rs, const job_entry& e) {
   s = status_lesen(catalog, e.recno).info;
   // After PACKCAT an old job file may point at another field's status: that status would be
   // printed under this entry's name, so the run stops before anything of the entry is printed.
-  if (trim(s.schlag) != trim(e.schlag)) {
+  if (CAPITAL(std::string(trim(s.schlag))) != CAPITAL(std::string(trim(e.schlag)))) {
     const failure_output failing;
     con().writeln(cp("Job-Eintrag Schlag ") + e.schlag + cp(": Status ") + std::to_string(e.recno) +
                   cp(" in ") + catalog + cp(" gehört zu Schlag ") + s.schlag);
@@ -101,14 +108,12 @@ field_result evaluate(const run_settings& rs, const job_entry& e) {
   }
   // A crop at rest takes up no N: the field is evaluated as one without crop.
   if (s.pnr != 0 && s.besruh) s.pnr = 0;
-  const int snr = field_number(s.schlag);
-  const int utlg = sub_number(s.schlag);
 
   soilprofil prof(rs.dpath + "SYSDAT\\", e.profil, profile_variant::prognosis);
   soil_physics(prof, s);
   const int btief = prof.btief;
 
-  const double deposition_per_year = immission(rs, e, snr, utlg); // [kg N/ha]
+  const double deposition_per_year = immission(rs, e, trim(s.schlag)); // [kg N/ha]
   con().writeln("fdat");
 
   const wmz_curve curve{e.wmz_const, e.wmz_ampl, e.wmz_phase};
@@ -126,6 +131,10 @@ field_result evaluate(const run_settings& rs, const job_entry& e) {
   const double deposition = deposition_per_year * n / 365;
   r.n_avail = nmin + supply + deposition;
   r.n_suppl = supply + deposition;
+  // An entry whose curve makes the supply overflow (a large negative W) ends the run as a
+  // value too large for a real does, naming the job file, instead of printing "-inf".
+  if (!std::isfinite(r.n_avail) || !std::isfinite(r.n_suppl))
+    io_error(io_code::float_overflow, rs.dpath + rs.jobname + ".PRO");
 
   r.layers = take_layer_figures(prof, vars().allg_parm->parm("DISP_KF"));
   return r;

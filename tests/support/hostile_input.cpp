@@ -56,7 +56,10 @@ void check_hostile_inputs(const hostile_program& program, const std::vector<host
 
     const auto args = c.bare ? std::vector<std::string>{} : c.args.empty() ? program.args : c.args;
     const auto r = run_program(program.name, args, work.string(), c.input, c.env, time_limit_s);
-    EXPECT_LT(r.exit_code, 128) << "ended by a signal or hung\n" << r.err;
+    // run_program gives 128 + the signal for a process a signal ended; codes above those (205)
+    // are the program's own.
+    EXPECT_FALSE(r.exit_code > 128 && r.exit_code <= 128 + 64) << "ended by a signal or hung\n"
+                                                               << r.err;
     EXPECT_EQ(r.exit_code, c.code) << r.out << r.err;
     if (!c.message.empty()) {
       EXPECT_NE(c.code, 0) << "a refusal must not end with 0";

@@ -59,9 +59,19 @@ TEST(TlxprogBadInputTest, HostileJobFilesCatalogsAndTablesEndWithTheirCodes) {
           {"database name with ..", job("___10 LS1 ../.. 1" + tail), {}, 1, "S__../.."},
           {"database name as an absolute path", job("___10 LS1 /tmp 1" + tail), {}, 1, "S__/tmp"},
           {"database name with a backslash", job("___10 LS1 ..\\T 1" + tail), {}, 1, "S__..\\T"},
-          // Below zero the curve gives no supply at all: no step is taken.
-          hostile_case{
-              "negative effective time", job("___10 LS1 TEST 1 -1e8 4 -1.2 Feld 20\r\n"), {}, 0, ""}
+          // Far below zero the supply overflows: the run ends with run-time error 205 naming the
+          // job file, before anything is reported (it printed "inf" and ended with 0). A little
+          // below zero the entry is reported as the curve gives it.
+          {"effective time far below zero",
+           job("___10 LS1 TEST 1 -1e8 4 -1.2 Feld 20\r\n"),
+           {},
+           205,
+           "Laufzeitfehler 205 (Gleitkommaüberlauf): .\\JOB.PRO"},
+          hostile_case{"effective time a little below zero",
+                       job("___10 LS1 TEST 1 -0.01 0 -1.2 Feld 20\r\n"),
+                       {},
+                       0,
+                       ""}
               .checking(reported),
           hostile_case{
               "NUL, ESC and 0xFF in the field name",

@@ -332,6 +332,41 @@ TEST_F(Tlxprog, AStopKeepsTheReportsWrittenBeforeIt) {
   EXPECT_EQ(read_file(dir / "OLD.PXT"), "old report");
 }
 
+// The deposition is the field's own whatever the order of the field table; a field the table
+// lacks stops the run with TEC 100 (the search for the first record not below SNR and UTLG read
+// another field's IMMISSION and ended with 0). A job entry may name its field in any case.
+TEST_F(Tlxprog, TheFieldsOwnRecordGivesItsDepositionAndItsIdMayBeInAnyCase) {
+  write_file(dir / "ONE.PRO", "___10 LS1 TEST 1 0.12 5 -1.2 Weizenfeld 30\r\n");
+  const auto report = [&] {
+    const auto o = run_here({"PFAD=" + dir.path().string(), "one.pro", dir / "one.pxt"});
+    return std::pair{o.code, fs::exists(dir / "ONE.PXT") ? read_file(dir / "ONE.PXT") : ""};
+  };
+  const auto in_order = report();
+  ASSERT_EQ(in_order.first, 0);
+  const std::vector<field_spec> layout = {
+      {"SNR", 'N', 4, 0}, {"UTLG", 'N', 2, 0}, {"IMMISSION", 'N', 9, 1}};
+  db_file::create(dir / "FDATEST.dbf", layout, {{"2", "0", "999.0"}, {"1", "0", "30.0"}},
+                  table_date{2024, 1, 1});
+  EXPECT_EQ(report(), in_order);
+  db_file::create(dir / "FDATEST.dbf", layout, {{"2", "0", "999.0"}, {"1", "1", "999.0"}},
+                  table_date{2024, 1, 1});
+  fs::remove(dir / "ONE.PXT");
+  const auto o = run_here({"PFAD=" + dir.path().string(), "one.pro", dir / "one.pxt"});
+  EXPECT_EQ(o.code, 100);
+  EXPECT_NE(o.screen.find("Schlag ___10 ist in "), std::string::npos) << o.screen;
+  EXPECT_FALSE(fs::exists(dir / "ONE.PXT"));
+
+  // A status of ___1A (field 1, sub-field 0) named ___1a in the job file.
+  db_file::create(dir / "FDATEST.dbf", layout, {{"1", "0", "30.0"}}, table_date{2024, 1, 1});
+  std::string catalog = read_file(dir / "S__TEST.stc");
+  const auto at = catalog.find("___10");
+  ASSERT_NE(at, std::string::npos);
+  catalog.replace(at, 5, "___1A");
+  write_file(dir / "S__TEST.stc", catalog);
+  write_file(dir / "ONE.PRO", "___1a LS1 TEST 1 0.12 5 -1.2 Weizenfeld 30\r\n");
+  EXPECT_EQ(report().first, 0);
+}
+
 // A job file left from before PACKCAT: its second entry names element 1, which now holds the
 // status of ___10. The first report stays; nothing of the second entry is printed.
 TEST_F(Tlxprog, AStatusOfAnotherFieldStopsBeforeItsEntryIsPrinted) {
