@@ -89,6 +89,15 @@ int run(const std::vector<std::string>& args) {
     show_usage();
     return usage_exit_code;
   }
+  // A status holds 6 characters of the field: a longer one would be stored cut, under the name
+  // of another field (___1234, field 123/4, as ___123, field 12/3), and PACKCAT would then take
+  // the two fields' chains for one.
+  if (cp(cl.schlag).size() > static_cast<std::size_t>(schlag_length)) {
+    const failure_output failing;
+    con().writeln(cp("Schlag ") + cp(cl.schlag) + cp(" hat mehr als ") +
+                  std::to_string(schlag_length) + cp(" Zeichen"));
+    return usage_exit_code;
+  }
   set_number_message(number_message::without_field_name);
   const std::string& dpath = cl.dpath;
 

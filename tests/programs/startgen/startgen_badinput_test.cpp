@@ -123,6 +123,13 @@ TEST(StartgenBadInputTest, HostileTablesAndCatalogsAreRefusedWithoutChangingThem
                        "TEC 24"}
               .keeping_folder()
               .checking(no_control_bytes),
+          // Stored cut to 6 characters it would name field 12/3 instead of 123/4.
+          hostile_case{"field of 7 characters",
+                       {},
+                       {"DB=TEST", "S=___1234", "PTH=./"},
+                       64,
+                       "Schlag ___1234 hat mehr als 6 Zeichen"}
+              .keeping_folder(),
           hostile_case{"ESC in the field on the command line",
                        {},
                        {"DB=TEST", "S=\x1B[2J", "PTH=./"},
