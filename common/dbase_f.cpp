@@ -35,6 +35,7 @@ constexpr long max_name = 16;                 // characters collected for a fiel
 constexpr int language_driver = 29;           // dBase III: the code page mark (LDID)
 constexpr unsigned char ldid_cp437 = 0x01;    // the mark of the tables we make
 constexpr std::size_t max_cpg = 256;          // bytes of a .cpg file that can name a code page
+constexpr std::uint64_t max_header = 0xFFFF;  // the header length word has 16 bits
 
 // Where the header keeps its parts, by version byte.
 struct header_layout {
@@ -367,10 +368,14 @@ void db_file::analyse_header() {
   }
   std::optional<std::size_t> line_feed_fields; // fields before such a byte
 
+  // A header is at most max_header bytes long, so its end byte lies before that: the scan
+  // stops there as at the end of the file, and a file without one in reach is cut off however
+  // long it is (the scan collects a descriptor every 32 bytes).
   std::vector<unsigned char> d(static_cast<std::size_t>(h.offset));
   for (long k = 0;; ++k) {
     const std::uint64_t at = h.anfangptr + static_cast<std::uint64_t>(h.offset) * k;
-    const std::size_t got = at < size ? impl_->df.read_some_at(at, d.data(), d.size()) : 0;
+    const bool in_reach = at < size && at < max_header;
+    const std::size_t got = in_reach ? impl_->df.read_some_at(at, d.data(), d.size()) : 0;
     if (got > 0 && d[0] == header_end) {
       headlength_ = static_cast<long>(at) + 1;
       break;
@@ -400,6 +405,26 @@ void db_file::analyse_header() {
     f.anfang = dbrecl_;
     dbrecl_ += f.laenge;
   }
+
+  // Some writers leave bytes between the end byte of the list and the first record; their
+  // header length word says where the records start. The word is believed where the file from
+  // there holds exactly the counted records (then the end mark, or the record and end mark an
+  // append stopped before counting it left) and the start after the end byte does not fit the
+  // file so: a sound table with a wrong word reads as it always did.
+  const auto fits = [&](std::uint64_t start) {
+    if (start > size) return false;
+    const std::uint64_t rest = size - start;
+    const std::uint64_t records = header_count * static_cast<std::uint64_t>(dbrecl_);
+    if (rest == records) return true;
+    if (rest != records + 1 && rest != records + static_cast<std::uint64_t>(dbrecl_) + 1)
+      return false;
+    unsigned char last = 0;
+    impl_->df.read_at(size - 1, &last, 1);
+    return last == end_of_file;
+  };
+  if (version == 3 && stated_header > static_cast<std::uint64_t>(headlength_) &&
+      fits(stated_header) && !fits(static_cast<std::uint64_t>(headlength_)))
+    headlength_ = static_cast<long>(stated_header);
 
   // Every record the header counts must be there; the end mark after them may be missing.
   const std::uint64_t data =
