@@ -131,7 +131,9 @@ public:
   // A layout or value it refuses throws table_error naming the file and the field or record,
   // before anything is written; a file that cannot be written is a run-time error (3, 5, 101),
   // and the old table stays as it was. The table is marked code page 437; a .cpg file left beside
-  // the name by the table replaced is rewritten to say 437.
+  // the name by the table replaced is rewritten to say 437, in an order that never leaves the new
+  // table beside a .cpg file that misreads its texts (the old .cpg file is removed before the
+  // table goes in where it would).
   static void create(std::string_view name, const std::vector<field_spec>& fields,
                      const std::vector<std::vector<std::string>>& records = {},
                      std::optional<table_date> date = std::nullopt);
