@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -35,6 +36,7 @@ constexpr long max_name = 16;                 // characters collected for a fiel
 constexpr int language_driver = 29;           // dBase III: the code page mark (LDID)
 constexpr unsigned char ldid_cp437 = 0x01;    // the mark of the tables we make
 constexpr std::size_t max_cpg = 256;          // bytes of a .cpg file that can name a code page
+constexpr std::uint64_t max_header = 0xFFFF;  // the header length word has 16 bits
 
 // Where the header keeps its parts, by version byte.
 struct header_layout {
@@ -121,6 +123,19 @@ std::optional<code_page> cpg_code_page(const std::string& table) {
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<std::size_t>(in.gcount()));
   return code_page_of_cpg(text);
+}
+
+// Whether the character fields of `records` read the same beside a .cpg file naming `page` as
+// they do as code page 437 (no page, code page 437, plain ASCII texts, characters that both code
+// pages keep at the same byte).
+bool texts_read_alike(const std::vector<field_spec>& fields,
+                      const std::vector<std::vector<std::string>>& records,
+                      std::optional<code_page> page) {
+  if (!page || *page == code_page::cp437) return true;
+  for (const auto& values : records)
+    for (std::size_t k = 0; k < fields.size() && k < values.size(); ++k)
+      if (fields[k].type == 'C' && to_cp437(values[k], *page) != values[k]) return false;
+  return true;
 }
 
 // The header of a table we make (dBase III, no memo).
@@ -314,20 +329,45 @@ void db_file::create(std::string_view name, const std::vector<field_spec>& field
   }
   out += static_cast<char>(end_of_file);
 
+  // The table and the .cpg file beside it are two files, and no write replaces both at once.
+  // A .cpg file left beside the name described the table replaced; it is rewritten to name code
+  // page 437 (or it would make the new texts read in the old table's code page), in an order that
+  // never pairs a table with a .cpg file that misreads it:
+  // - where the new texts read the same beside the old .cpg file (it names 437 or a code page we
+  //   do not know, or the texts keep their bytes in its code page), the table goes in first;
+  // - otherwise the old .cpg file is removed before the table goes in: up to the removal the old
+  //   table has its .cpg file, after it the new table has none (its own mark says 437) and then
+  //   the new one. A run stopped between the removal and the table leaves the old table without
+  //   its .cpg file, read by its own language driver byte.
+  // Both files are written and on the disk before either replaces anything, so a full disk or a
+  // .cpg file that may not be written leaves everything as it was.
   const std::string host = resolve_path(name);
+  const std::string cpg = cpg_name(host);
+  std::error_code ignored;
+  const bool has_cpg = std::filesystem::exists(cpg, ignored);
   int code = 0;
   auto file = safe_file::open(host, &code);
   if (!file) io_error(code, shown);
-  if (!file->write(out) || !file->commit()) io_error(file->error_code(), shown);
-
-  // A .cpg file left beside the name described the table replaced; it now names code page 437,
-  // or it would make the new table's texts read in the old one's code page.
-  std::error_code ignored;
-  if (const std::string cpg = cpg_name(host); std::filesystem::exists(cpg, ignored)) {
-    auto mark = safe_file::open(cpg, &code);
+  std::optional<safe_file> mark;
+  if (has_cpg) {
+    mark = safe_file::open(cpg, &code);
     if (!mark) io_error(code, cpg);
-    if (!mark->write("437") || !mark->commit()) io_error(mark->error_code(), cpg);
   }
+  if (!file->write(out) || !file->finish()) io_error(file->error_code(), shown);
+  if (mark && (!mark->write("437") || !mark->finish())) io_error(mark->error_code(), cpg);
+
+  std::optional<std::string> old_mark; // the removed .cpg file, put back if the table fails
+  if (has_cpg && !texts_read_alike(fields, records, cpg_code_page(host))) {
+    std::ifstream in(cpg, std::ios::binary);
+    old_mark.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (const int failed = safe_file::remove(cpg)) io_error(failed, cpg);
+  }
+  if (!file->commit()) {
+    if (auto back = old_mark ? safe_file::open(cpg) : std::nullopt; back && back->write(*old_mark))
+      back->commit();
+    io_error(file->error_code(), shown);
+  }
+  if (mark && !mark->commit()) io_error(mark->error_code(), cpg);
 }
 
 void db_file::analyse_header() {
@@ -367,10 +407,14 @@ void db_file::analyse_header() {
   }
   std::optional<std::size_t> line_feed_fields; // fields before such a byte
 
+  // A header is at most max_header bytes long, so its end byte lies before that: the scan
+  // stops there as at the end of the file, and a file without one in reach is cut off however
+  // long it is (the scan collects a descriptor every 32 bytes).
   std::vector<unsigned char> d(static_cast<std::size_t>(h.offset));
   for (long k = 0;; ++k) {
     const std::uint64_t at = h.anfangptr + static_cast<std::uint64_t>(h.offset) * k;
-    const std::size_t got = at < size ? impl_->df.read_some_at(at, d.data(), d.size()) : 0;
+    const bool in_reach = at < size && at < max_header;
+    const std::size_t got = in_reach ? impl_->df.read_some_at(at, d.data(), d.size()) : 0;
     if (got > 0 && d[0] == header_end) {
       headlength_ = static_cast<long>(at) + 1;
       break;
@@ -400,6 +444,26 @@ void db_file::analyse_header() {
     f.anfang = dbrecl_;
     dbrecl_ += f.laenge;
   }
+
+  // Some writers leave bytes between the end byte of the list and the first record; their
+  // header length word says where the records start. The word is believed where the file from
+  // there holds exactly the counted records (then the end mark, or the record and end mark an
+  // append stopped before counting it left) and the start after the end byte does not fit the
+  // file so: a sound table with a wrong word reads as it always did.
+  const auto fits = [&](std::uint64_t start) {
+    if (start > size) return false;
+    const std::uint64_t rest = size - start;
+    const std::uint64_t records = header_count * static_cast<std::uint64_t>(dbrecl_);
+    if (rest == records) return true;
+    if (rest != records + 1 && rest != records + static_cast<std::uint64_t>(dbrecl_) + 1)
+      return false;
+    unsigned char last = 0;
+    impl_->df.read_at(size - 1, &last, 1);
+    return last == end_of_file;
+  };
+  if (version == 3 && stated_header > static_cast<std::uint64_t>(headlength_) &&
+      fits(stated_header) && !fits(static_cast<std::uint64_t>(headlength_)))
+    headlength_ = static_cast<long>(stated_header);
 
   // Every record the header counts must be there; the end mark after them may be missing.
   const std::uint64_t data =

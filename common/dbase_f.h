@@ -10,12 +10,15 @@
 // - A dBase III descriptor list ends with 0x0D, or with 0x0A where the header length word
 //   points just past that byte (as some older GIS programs write it).
 // - The data start and the record length are computed from the field descriptors; the header's
-//   own length words are consulted only to recognise a list ended by 0x0A (below).
+//   own length words are consulted only to recognise a list ended by 0x0A (below), and bytes
+//   between the 0x0D and the first record: a header length word beyond the 0x0D is the data
+//   start where the file from there holds exactly the counted records (and the end mark, or an
+//   uncounted record with it that a stopped append left) and the computed start does not.
 // - A dBase III record count is read from all 32 bits at offset 4 and kept right by
 //   append_blank; tables may have any number of fields and records of any length.
-// - A header whose descriptor list runs into the end of the file (no 0x0D end mark), and a file
-//   that holds fewer records than its header counts, end the program through error(), naming
-//   the file.
+// - A header whose descriptor list runs into the end of the file or past 65 535 bytes (no 0x0D
+//   end mark in reach), and a file that holds fewer records than its header counts, end the
+//   program through error(), naming the file.
 // - Every write goes to the file at once, and positioning reads the record as the file holds it
 //   then, written by this program or another one. The file is seen through mapped_file, a shared
 //   memory mapping where the system offers one (see set_table_mapping). A record that can no
@@ -128,7 +131,9 @@ public:
   // A layout or value it refuses throws table_error naming the file and the field or record,
   // before anything is written; a file that cannot be written is a run-time error (3, 5, 101),
   // and the old table stays as it was. The table is marked code page 437; a .cpg file left beside
-  // the name by the table replaced is rewritten to say 437.
+  // the name by the table replaced is rewritten to say 437, in an order that never leaves the new
+  // table beside a .cpg file that misreads its texts (the old .cpg file is removed before the
+  // table goes in where it would).
   static void create(std::string_view name, const std::vector<field_spec>& fields,
                      const std::vector<std::vector<std::string>>& records = {},
                      std::optional<table_date> date = std::nullopt);

@@ -345,6 +345,14 @@ int safe_file::keep_as(const std::string& from, const std::string& to) {
   return copy->commit() ? 0 : copy->error_code();
 }
 
+int safe_file::remove(const std::string& target) {
+  before_disk_change();
+  if (::unlink(target.c_str()) != 0 && errno != ENOENT)
+    return io_code_from_errno(errno, io_code::access_denied);
+  sync_folders_of({target});
+  return 0;
+}
+
 void safe_file::discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -64,6 +64,11 @@ public:
   // of the failure.
   static int keep_as(const std::string& from, const std::string& to);
 
+  // Removes the file `target` (a host path) and forces its folder to the disk, so the removal
+  // lasts before whatever the caller changes next. Returns 0, also when there is no such file,
+  // or the classic run-time code of the failure.
+  static int remove(const std::string& target);
+
   // The classic run-time code of the first failure (101 for a failed write), 0 when none.
   int error_code() const { return error_; }
   bool committed() const { return committed_; }

@@ -469,6 +469,56 @@ TEST_F(dbase_f, computes_header_and_record_length_from_the_descriptors) {
   EXPECT_EQ(t.get_real("B"), 2);
 }
 
+// Some writers leave bytes between the 0x0D and the first record, and their header length word
+// says where the records start. Such a table reads and changes like the same table without them.
+TEST_F(dbase_f, takes_the_header_length_word_where_bytes_follow_the_header_end) {
+  const std::vector<field_spec> layout{{"NAME", 'C', 8, 0}, {"WERT", 'N', 6, 1}};
+  const auto plain =
+      table(layout, {{"Alpha", "  12.5"}, {"Beta", "   7.0"}}); // header 97, records 15
+  const auto padded = [](std::string file) {
+    file.insert(97, 2, '\0');
+    file[8] = 99;
+    return file;
+  };
+  const auto fields_of = [](const std::string& path) {
+    db_file t(path);
+    std::vector<std::string> v;
+    for (long r = 1; t.go_to(r); ++r)
+      for (const strlist& f : t.fields())
+        v.push_back(t.get_string(f.name));
+    return v;
+  };
+  const std::vector<std::string> want = fields_of(plain);
+  const std::string with_mark = read_file(plain);
+  const std::string without_mark = with_mark.substr(0, with_mark.size() - 1);
+  // An append stopped before it counted its record leaves the record and the end mark after them.
+  const std::string stopped_append = without_mark + std::string(15, ' ') + bytes({0x1A});
+  for (const std::string& file : {with_mark, without_mark, stopped_append}) {
+    write_file(dir / "pad.dbf", padded(file));
+    EXPECT_EQ(db_file(dir / "pad.dbf").headlength(), 99) << file.size();
+    EXPECT_EQ(fields_of(dir / "pad.dbf"), want) << file.size();
+  }
+
+  // The same changes in both tables change the same bytes.
+  write_file(dir / "pad.dbf", padded(with_mark));
+  for (const std::string& path : {plain, dir / "pad.dbf"}) {
+    db_file t(path);
+    ASSERT_TRUE(t.go_to(2));
+    t.replace_fields({{"NAME", "Gamma"}, {"WERT", "   3.5"}});
+    t.append_blank();
+    t.replace("NAME", "Delta");
+  }
+  EXPECT_EQ(read_file(dir / "pad.dbf"), padded(read_file(plain)));
+  EXPECT_EQ(fields_of(dir / "pad.dbf"), fields_of(plain));
+
+  // A word one past the 0x0D of a sound table fits the file too (its records without the end
+  // mark); the start after the 0x0D fits it as well and is kept.
+  std::string off_by_one = with_mark;
+  off_by_one[8] = 98;
+  write_file(dir / "odd.dbf", off_by_one);
+  EXPECT_EQ(db_file(dir / "odd.dbf").headlength(), 97);
+}
+
 TEST_F(dbase_f, handles_tables_beyond_the_old_limits) {
   // More than 65535 records: the count has 32 bits, and append_blank keeps them right.
   std::vector<std::vector<std::string>> rows;
@@ -530,6 +580,28 @@ TEST_F(dbase_f, refuses_files_that_are_no_tables_or_cut_off) {
   EXPECT_EQ(t.reccount(), 3);
   EXPECT_TRUE(t.go_to(3));
   EXPECT_EQ(t.get_string("A"), "z  ");
+}
+
+// A header has at most 65535 bytes (its length word has 16 bits): the scan for the 0x0D stops
+// there, and a table whose 0x0D lies beyond is refused as cut off.
+TEST_F(dbase_f, looks_for_the_header_end_within_65535_bytes) {
+  std::vector<field_spec> fields;
+  std::vector<std::string> row;
+  for (int k = 1; k <= 2046; ++k) {
+    fields.push_back({"F" + std::to_string(k), 'C', 1, 0});
+    row.push_back("x");
+  }
+  const std::string most = read_file(table(fields, {row}, "most.dbf")); // 0x0D at 65504
+  EXPECT_EQ(db_file(dir / "most.dbf").fieldcount(), 2046);
+
+  // One descriptor more, and a byte more in the record for its field: the 0x0D lies at 65536.
+  std::string file = most;
+  file.insert(65504, most.substr(32, 32));
+  file.insert(file.size() - 1, "y");
+  write_file(dir / "over.dbf", file);
+  EXPECT_EQ(expect_stop([&] { db_file t(dir / "over.dbf"); }).transcript,
+            "Fehler: Tabelle " + (dir / "over.dbf") +
+                cp(" ist abgeschnitten (Dateikopf unvollständig)"));
 }
 
 // A field update goes to the file as one write of the whole record, not as a copy into the

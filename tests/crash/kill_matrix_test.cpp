@@ -12,6 +12,8 @@
 //   element may stay, but the field table points at the new element only once it is complete;
 // - a backup is the old backup, gone, or the old file, and the file it saves is new only once
 //   the backup holds the old one;
+// - a table replaced beside a .cpg file reads right beside whatever .cpg file is there: the new
+//   table never beside the old .cpg file, the old one never beside the new;
 // - every other file is untouched. A killed run may leave its temporary file; the next run of
 //   a program on that target removes it (safe_file's own tests).
 #include <gtest/gtest.h>
@@ -26,7 +28,9 @@
 #include <vector>
 
 #include "catgen.h"
+#include "codepage.h"
 #include "console.h"
+#include "cp437.h"
 #include "dbase_f.h"
 #include "parameter_file.h"
 #include "result_files.h"
@@ -108,6 +112,8 @@ struct program_case {
   // The file size limit of the full-disk run, below the size of what the program writes first;
   // 0 where the program's own tests run it on a full disk (PACKCAT, TLXPROG, WGESTIM, WGSYNTH).
   unsigned long full_at = 0;
+  // Checks what the files left in the folder read as together, where that matters.
+  std::function<void(const fs::path&)> reads = nullptr;
 };
 
 std::uint16_t word_at(const std::string& bytes, std::size_t at) {
@@ -171,6 +177,7 @@ void check_left(const program_case& c, const fs::path& dir, const snapshot& befo
       break;
     }
   }
+  if (c.reads) c.reads(dir);
   for (const auto& [a, b] : c.new_only_with)
     if (file_in(now, a) == file_in(after, a)) {
       EXPECT_TRUE(file_in(now, b) == file_in(after, b))
@@ -278,6 +285,40 @@ void rankvar_inputs(const scratch_dir& d) {
   write_file(d / "VARLIST.bak", "the plot before\r\n");
 }
 
+// A table of one text field whose old record holds Größe in the code page `page` its .cpg file
+// names (`ldid` its language driver byte); the row of the new table, Müller, has a character
+// that code page keeps elsewhere.
+void cpg_table_inputs(const scratch_dir& d, const std::string& cpg, unsigned char ldid,
+                      code_page page) {
+  const std::string old_name = from_cp437(cp("Größe"), page);
+  db_file::create(d / "T.DBF", {{"NAME", 'C', 8, 0}}, {{"x"}}, fixed_date);
+  std::string file = read_file(d / "T.DBF");
+  file[29] = static_cast<char>(ldid);
+  file.replace(66, old_name.size(), old_name); // header 65 bytes, then the deletion flag
+  write_file(d / "T.DBF", file);
+  write_file(d / "T.cpg", cpg);
+  write_file(d / "rows.csv", "NAME\nM\xC3\xBCller\n");
+}
+
+// The table reads as the old one (Größe) or the new one (Müller), with whatever .cpg file lies
+// beside it. Where the old table's language driver byte names no code page of its texts (UTF-8
+// has none), the old table alone is not checked: create removes the old .cpg file before the new
+// table takes the name, and the two files cannot be replaced at once.
+std::function<void(const fs::path&)> reads_old_or_new(bool old_alone_reads_right) {
+  return [=](const fs::path& dir) {
+    install_virtual_console();
+    try {
+      db_file t((dir / "T.DBF").string(), table_errors::raise);
+      const std::string name = t.get_string("NAME");
+      const bool old_table = read_file(dir / "T.DBF")[29] != '\x01'; // the mark of a new table
+      if (old_table && !fs::exists(dir / "T.cpg") && !old_alone_reads_right) return;
+      EXPECT_TRUE(name == cp("Größe   ") || name == cp("Müller  ")) << name;
+    } catch (const table_error& e) {
+      ADD_FAILURE() << "the table does not open: " << e.what();
+    }
+  };
+}
+
 // Two years of weather made from the stored synthetic years, listed in datlst.dbf; the
 // parameter file of an earlier estimation.
 void wgestim_inputs(const scratch_dir& d) {
@@ -363,6 +404,23 @@ const std::vector<program_case>& cases() {
        {{"sim1.txt"}, {"sim2.txt"}},
        {}},
       {"WGINFO", "wginfo", {"./", "STATION"}, wginfo_inputs, {{"info.txt"}}, {}, 10}, // 23 bytes
+      // The new table has 75 bytes.
+      {"dbftool create beside a .cpg file naming 1252",
+       "dbftool",
+       {"create", "--date=20240101", "T.DBF", "NAME,C,8", "rows.csv"},
+       [](const scratch_dir& d) { cpg_table_inputs(d, "1252", 0x57, code_page::cp1252); },
+       {{"T.DBF"}, {"T.cpg", kept::whole, true}},
+       {{"T.cpg", "T.DBF"}},
+       40,
+       reads_old_or_new(true)},
+      {"dbftool create beside a .cpg file naming UTF-8",
+       "dbftool",
+       {"create", "--date=20240101", "T.DBF", "NAME,C,8", "rows.csv"},
+       [](const scratch_dir& d) { cpg_table_inputs(d, "UTF-8", 0x00, code_page::utf8); },
+       {{"T.DBF"}, {"T.cpg", kept::whole, true}},
+       {{"T.cpg", "T.DBF"}},
+       40,
+       reads_old_or_new(false)},
   };
   return all;
 }

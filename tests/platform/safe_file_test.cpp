@@ -217,6 +217,16 @@ TEST(SafeFile, RefusesAFolderAsTargetAndAMissingFolder) {
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"sub"});
 }
 
+TEST(SafeFile, RemoveTakesAFileAwayAndRefusesAFolder) {
+  scratch_dir dir;
+  write_file(dir / "t.cpg", "UTF-8");
+  fs::create_directory(dir.path() / "sub");
+  EXPECT_EQ(safe_file::remove(dir / "t.cpg"), 0);
+  EXPECT_EQ(safe_file::remove(dir / "t.cpg"), 0); // nothing left to remove
+  EXPECT_EQ(safe_file::remove(dir / "sub"), io_code::access_denied);
+  EXPECT_EQ(names_in(dir), std::vector<std::string>{"sub"});
+}
+
 // A file the user may not write is not replaced, though the folder would allow the rename. Run
 // as root, the check runs in a child that has become nobody (root may write to any file).
 TEST(SafeFile, RefusesAFileTheUserMayOnlyRead) {
