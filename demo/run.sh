@@ -22,6 +22,9 @@ bash tools/install-deps.sh
 if [ ! -f build/CMakeCache.txt ]; then
   echo "Building TALIX in build/ ..."
   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTALIX_BUILD_TESTS=OFF >/dev/null
+else
+  # A build folder configured by an older checkout learns the programs added since.
+  cmake -S . -B build >/dev/null
 fi
 cmake --build build -j"$(nproc)" --target "${programs[@]}" >/dev/null
 
