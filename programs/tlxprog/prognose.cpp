@@ -16,17 +16,6 @@ namespace {
 // The day numbers of a year: held as a single-precision constant, which 365 is exactly.
 constexpr double days_per_year = 365.0F;
 
-// The field id's text without its leading underscores.
-std::string_view without_underscores(std::string_view id) {
-  const auto first = id.find_first_not_of('_');
-  return first == std::string_view::npos ? std::string_view{} : id.substr(first);
-}
-
-int to_int16(std::string_view text) {
-  const auto v = parse_integer(text);
-  if (!v || *v < -32768 || *v > 32767) return 0;
-  return static_cast<int>(*v);
-}
 } // namespace
 
 double wmz_sum(double d1, double d2, const wmz_curve& c) {
@@ -121,19 +110,6 @@ void soil_physics(soilprofil& p, const statrec& s) {
     p.pwp[i] = round_real6((p.pwp_0[i] / p.trd_0[i] + p.k_pwp[i] * delta) * p.trd[i]);
     p.pvol[i] = round_real6((1 - p.trd[i] / p.tsd[i]) * 100);
   }
-}
-
-int field_number(std::string_view id) {
-  std::string_view rest = without_underscores(id);
-  const std::size_t cut = rest.find('-') != std::string_view::npos ? 2 : 1;
-  rest = rest.substr(0, rest.size() > cut ? rest.size() - cut : 0);
-  return to_int16(rest);
-}
-
-int sub_number(std::string_view id) {
-  if (id.empty()) return 0;
-  const char c = id.back();
-  return c >= '0' && c <= '9' ? c - '0' : 0;
 }
 
 fertiliser_balance fertiliser(double n_avail, double kumpflent, double nvirt, double n_rest) {

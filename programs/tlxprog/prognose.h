@@ -81,10 +81,6 @@ double rootzone_nmin(int m, const statrec& s);
 // topsoil layers from the carbon the status now holds.
 void soil_physics(soilprofil& p, const statrec& s);
 
-// Field and sub-field number of a field id: ___12A gives 12 and 0, 12-3 gives 12 and 3.
-int field_number(std::string_view id);
-int sub_number(std::string_view id);
-
 // The fertilisation [kg N/ha] the field can take until the end of its vegetation period without
 // exceeding its tolerated N rest; 0 or less means no further fertilisation is acceptable.
 struct fertiliser_balance {

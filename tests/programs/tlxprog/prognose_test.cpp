@@ -160,18 +160,6 @@ TEST(RootzoneNmin, SumsNitrateAndAmmoniumOfTheRootedLayers) {
   EXPECT_EQ(rootzone_nmin(20, s), 210 + 10);
 }
 
-TEST(FieldId, FieldAndSubFieldNumbers) {
-  struct {
-    const char* id;
-    int field, sub;
-  } cases[] = {{"___12A", 12, 0}, {"12-3", 12, 3}, {"___10", 1, 0}, {"___105", 10, 5},
-               {"7-12", 0, 2},    {"ABC", 0, 0},   {"5", 0, 5},     {"", 0, 0}};
-  for (const auto& k : cases) {
-    EXPECT_EQ(field_number(k.id), k.field) << k.id;
-    EXPECT_EQ(sub_number(k.id), k.sub) << k.id;
-  }
-}
-
 TEST(Fertiliser, AcceptableOnlyBelowExpectedUptakePlusRest) {
   const auto below = fertiliser(100, 20, 150, 30.5);
   EXPECT_TRUE(below.acceptable);
