@@ -3,11 +3,14 @@
 # with the input length run.sh uses, on a corpus folder of its own that later runs continue.
 # Needs the fuzz build and its seeds: run tests/fuzz/run.sh once first.
 #
-#   tests/fuzz/long_run.sh <target> [runs]      e.g. tests/fuzz/long_run.sh dbase
+#   tests/fuzz/long_run.sh <target> [runs] [processes]   e.g. tests/fuzz/long_run.sh dbase
 #
-# Writes build-fuzz/long/<target>.log and prints one line: the executions, the seconds and
-# whether it ended without a fault. Ends non-zero on a fault; the input is kept in
-# build-fuzz/fuzz-artifacts/. Do not stop the process with `kill -STOP`: the time it stands
+# With more than one process (one per free core), the runs are shared out among them; they
+# work on the same corpus, so each one takes up the inputs the others found.
+#
+# Writes build-fuzz/long/<target>.log (<target>-<n>.log per process) and prints one line: the
+# executions of all processes together, the seconds and whether it ended without a fault. Ends
+# non-zero on a fault; the input is kept in build-fuzz/fuzz-artifacts/. Do not stop the process with `kill -STOP`: the time it stands
 # still counts for the input at hand and ends the run with a timeout.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -17,8 +20,11 @@ source "$here/limits.sh"
 
 target=${1:-}
 runs=${2:-10000000}
-if [ -z "$target" ] || [[ ! " ${fuzz_targets[*]} " == *" $target "* ]]; then
-  echo "usage: long_run.sh <target> [runs]; targets: ${fuzz_targets[*]}" >&2
+processes=${3:-1}
+if [ -z "$target" ] || [[ ! " ${fuzz_targets[*]} " == *" $target "* ]] ||
+  [[ ! "$runs" =~ ^[1-9][0-9]*$ ]] || [[ ! "$processes" =~ ^[1-9][0-9]*$ ]] ||
+  [ "$processes" -gt "$runs" ]; then
+  echo "usage: long_run.sh <target> [runs] [processes]; targets: ${fuzz_targets[*]}" >&2
   exit 64
 fi
 binary=$build/bin/fuzz_$target
@@ -30,18 +36,34 @@ mkdir -p "$build/long/corpus-$target" "$build/fuzz-artifacts"
 # Where the kernel groups processes by session for the scheduler, `nice` alone only ranks the
 # run within its own session; the group's own priority makes it yield to other sessions too.
 echo 19 2>/dev/null >/proc/self/autogroup || true
-log=$build/long/$target.log
 start=$(date +%s)
-status=0
-nice -n 19 "$binary" -runs="$runs" -max_len="${max_len[$target]:-4096}" -timeout=10 \
-  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
-  "$build/long/corpus-$target" "$build/fuzz-seeds/$target" >"$log" 2>&1 || status=$?
+logs=()
+pids=()
+for ((n = 1; n <= processes; n++)); do
+  share=$((runs / processes + (n <= runs % processes ? 1 : 0)))
+  if [ "$processes" -eq 1 ]; then log=$build/long/$target.log; else log=$build/long/$target-$n.log; fi
+  logs+=("$log")
+  nice -n 19 "$binary" -runs="$share" -max_len="${max_len[$target]:-4096}" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
+    "$build/long/corpus-$target" "$build/fuzz-seeds/$target" >"$log" 2>&1 &
+  pids+=($!)
+done
+failed=()
+for ((n = 0; n < processes; n++)); do
+  wait "${pids[$n]}" || failed+=("${logs[$n]}")
+done
 seconds=$(($(date +%s) - start))
-done_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-if [ "$status" -eq 0 ]; then
-  echo "fuzz_$target: ${done_runs:-?} executions in $seconds s, no fault"
+done_runs=0
+for log in "${logs[@]}"; do
+  units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  done_runs=$((done_runs + ${units:-0}))
+done
+if [ "${#failed[@]}" -eq 0 ]; then
+  echo "fuzz_$target: $done_runs executions in $seconds s, no fault"
 else
-  echo "fuzz_$target: FAULT after $seconds s (log: $log)" >&2
-  grep -E '^(==[0-9]+==ERROR|SUMMARY|talix fuzz:|.*runtime error)' "$log" | head -5 >&2 || true
+  for log in "${failed[@]}"; do
+    echo "fuzz_$target: FAULT after $seconds s (log: $log)" >&2
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|talix fuzz:|.*runtime error)' "$log" | head -5 >&2 || true
+  done
   exit 1
 fi
