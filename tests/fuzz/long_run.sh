@@ -39,6 +39,7 @@ echo 19 2>/dev/null >/proc/self/autogroup || true
 start=$(date +%s)
 logs=()
 pids=()
+declare -A log_of
 for ((n = 1; n <= processes; n++)); do
   share=$((runs / processes + (n <= runs % processes ? 1 : 0)))
   if [ "$processes" -eq 1 ]; then log=$build/long/$target.log; else log=$build/long/$target-$n.log; fi
@@ -47,10 +48,19 @@ for ((n = 1; n <= processes; n++)); do
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
     "$build/long/corpus-$target" "$build/fuzz-seeds/$target" >"$log" 2>&1 &
   pids+=($!)
+  log_of[$!]=$log
 done
+# A fault in one process stops the others (libFuzzer ends an interrupted run with 72), so the
+# fault is reported at once and not after the others' hours (TERM: background jobs of a script
+# ignore INT).
 failed=()
 for ((n = 0; n < processes; n++)); do
-  wait "${pids[$n]}" || failed+=("${logs[$n]}")
+  status=0
+  wait -n -p finished || status=$?
+  if [ "$status" -ne 0 ] && ! { [ "${#failed[@]}" -gt 0 ] && [ "$status" -eq 72 ]; }; then
+    failed+=("${log_of[$finished]}")
+    kill -TERM "${pids[@]}" 2>/dev/null || true
+  fi
 done
 seconds=$(($(date +%s) - start))
 done_runs=0
