@@ -10,8 +10,9 @@
 #
 # Writes build-fuzz/long/<target>.log (<target>-<n>.log per process) and prints one line: the
 # executions of all processes together, the seconds and whether it ended without a fault. Ends
-# non-zero on a fault; the input is kept in build-fuzz/fuzz-artifacts/. Do not stop the process with `kill -STOP`: the time it stands
-# still counts for the input at hand and ends the run with a timeout.
+# non-zero on a fault; the input is kept in build-fuzz/fuzz-artifacts/. Do not stop a process
+# with `kill -STOP`: the time it stands still counts for the input at hand and ends the run with
+# a timeout.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "$here/../.." && pwd)/build-fuzz
@@ -37,34 +38,36 @@ mkdir -p "$build/long/corpus-$target" "$build/fuzz-artifacts"
 # run within its own session; the group's own priority makes it yield to other sessions too.
 echo 19 2>/dev/null >/proc/self/autogroup || true
 start=$(date +%s)
-logs=()
 pids=()
 declare -A log_of
 for ((n = 1; n <= processes; n++)); do
   share=$((runs / processes + (n <= runs % processes ? 1 : 0)))
   if [ "$processes" -eq 1 ]; then log=$build/long/$target.log; else log=$build/long/$target-$n.log; fi
-  logs+=("$log")
   nice -n 19 "$binary" -runs="$share" -max_len="${max_len[$target]:-4096}" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
     "$build/long/corpus-$target" "$build/fuzz-seeds/$target" >"$log" 2>&1 &
   pids+=($!)
   log_of[$!]=$log
 done
-# A fault in one process stops the others (libFuzzer ends an interrupted run with 72), so the
-# fault is reported at once and not after the others' hours (TERM: background jobs of a script
-# ignore INT).
+# A fault in one process stops the others, so the fault is reported at once and not after the
+# others' hours (TERM: background jobs of a script ignore INT). A stopped process ends with 72
+# (libFuzzer's interrupted run) or, stopped before its handler was in place, by the signal (143).
 failed=()
 for ((n = 0; n < processes; n++)); do
   status=0
   wait -n -p finished || status=$?
-  if [ "$status" -ne 0 ] && ! { [ "${#failed[@]}" -gt 0 ] && [ "$status" -eq 72 ]; }; then
+  stopped=false
+  if [ "${#failed[@]}" -gt 0 ] && { [ "$status" -eq 72 ] || [ "$status" -eq 143 ]; }; then
+    stopped=true
+  fi
+  if [ "$status" -ne 0 ] && ! $stopped; then
     failed+=("${log_of[$finished]}")
     kill -TERM "${pids[@]}" 2>/dev/null || true
   fi
 done
 seconds=$(($(date +%s) - start))
 done_runs=0
-for log in "${logs[@]}"; do
+for log in "${log_of[@]}"; do
   units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   done_runs=$((done_runs + ${units:-0}))
 done
