@@ -38,7 +38,6 @@ mkdir -p "$build/long/corpus-$target" "$build/fuzz-artifacts"
 # run within its own session; the group's own priority makes it yield to other sessions too.
 echo 19 2>/dev/null >/proc/self/autogroup || true
 start=$(date +%s)
-pids=()
 declare -A log_of
 for ((n = 1; n <= processes; n++)); do
   share=$((runs / processes + (n <= runs % processes ? 1 : 0)))
@@ -46,7 +45,6 @@ for ((n = 1; n <= processes; n++)); do
   nice -n 19 "$binary" -runs="$share" -max_len="${max_len[$target]:-4096}" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" \
     "$build/long/corpus-$target" "$build/fuzz-seeds/$target" >"$log" 2>&1 &
-  pids+=($!)
   log_of[$!]=$log
 done
 # A fault in one process stops the others, so the fault is reported at once and not after the
@@ -62,7 +60,7 @@ for ((n = 0; n < processes; n++)); do
   fi
   if [ "$status" -ne 0 ] && ! $stopped; then
     failed+=("${log_of[$finished]}")
-    kill -TERM "${pids[@]}" 2>/dev/null || true
+    kill -TERM "${!log_of[@]}" 2>/dev/null || true
   fi
 done
 seconds=$(($(date +%s) - start))
